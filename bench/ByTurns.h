@@ -88,8 +88,7 @@ template <typename Run> bool Measure(Side& side, Run&& run) {
 }
 
 // Turn nTurn of the two: a then b on even turns, b then a on odd ones; false once one failed.
-template <typename RunA, typename RunB>
-bool Turn(int nTurn, Side& a, RunA&& runA, Side& b, RunB&& runB) {
+template <typename RunA, typename RunB> bool Turn(int nTurn, Side& a, RunA&& runA, Side& b, RunB&& runB) {
     if (nTurn % 2 == 0)
         return Measure(a, runA) && Measure(b, runB);
     return Measure(b, runB) && Measure(a, runA);

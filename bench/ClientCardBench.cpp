@@ -60,7 +60,8 @@ CDClientsBase* Base() {
 void OpenCard() {
     CDXFormSelfReg::Find(u"CDClients")->Create(eaChangeRecord, kClient, nullptr);
     bench::PumpUntil([] { return Base() != nullptr && Base()->GetSafeHwnd() != nullptr; }, "the card");
-    Card()->GetParentFrame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Card()->GetParentFrame()->RedrawWindow(nullptr, nullptr,
+                                           RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void CloseCard() {
@@ -147,13 +148,14 @@ int main(int argc, char** argv) {
     CString rows;
     for (int i = 0; i < kEntries; ++i) {
         CString row;
-        row.Format(u"%s(%d,DATE_SUB(CURDATE(),INTERVAL %d DAY),1,3,0,0,0,0,0,0,%s)", rows.IsEmpty() ? u"" : u",",
-                   kClient, i, i == 0 ? u"nClientID" : u"NULL");
+        row.Format(u"%s(%d,DATE_SUB(CURDATE(),INTERVAL %d DAY),1,3,0,0,0,0,0,0,%s)",
+                   rows.IsEmpty() ? u"" : u",", kClient, i, i == 0 ? u"nClientID" : u"NULL");
         rows += row;
     }
-    Must(*main, u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
-                u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nLastLinkID) VALUES " +
-                    rows);
+    Must(*main,
+         u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
+         u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nLastLinkID) VALUES " +
+             rows);
     Must(*main, u"UPDATE clientdatachanges SET nLastLinkID=nClientID WHERE nClientID=999999901 AND "
                 u"dDate=CURDATE()");
     sql.Format(u"INSERT INTO relat (nMainID,nSubID,nRegionDataID) SELECT ROWID,%d,0 FROM clientdata WHERE "

@@ -108,18 +108,21 @@ void GiveEntries(CxMySQL& sql, int nClient) {
         risk += sep + u"(" + client + u"," + date + u",99,99,100,1,99,3)";
     }
     Must(sql, u"INSERT INTO drugusedata (nClientID,dDate,nBasicDrug,nMainRoute,nUseFrequency,nDrugDepTr,"
-              u"bReintegration) VALUES " + drugs);
+              u"bReintegration) VALUES " +
+                  drugs);
     Must(sql, u"INSERT INTO socialstatus (nClientID,dDate,nEploymentStatus,cOtherEployment,nEducationLevel,"
-              u"nPlaceOfLiving,nLegalProblem) VALUES " + social);
+              u"nPlaceOfLiving,nLegalProblem) VALUES " +
+                  social);
     Must(sql, u"INSERT INTO riskbehavior (nClientID,dDate,nUseDirtySyr,nGivingUsed,nDesinfectionWay,"
-              u"nLastInjectWith,nUsingCondom,nLastSexualPart) VALUES " + risk);
+              u"nLastInjectWith,nUsingCondom,nLastSexualPart) VALUES " +
+                  risk);
     Must(sql, u"INSERT INTO healthstatus (nClientID,nDisease,nStatus,nTreatmentStartDate) VALUES (" + client +
                   u",1,5,2010),(" + client + u",2,9,0),(" + client + u",3,0,0),(" + client + u",4,1,0),(" +
                   client + u",5,0,0)");
     for (int i = 0; i < 3; ++i)
-        UpdateLastLinkID(i == 0 ? static_cast<CxTable*>(g_pTableDrugUseData)
-                                : i == 1 ? static_cast<CxTable*>(g_pTableSocialStatus)
-                                         : static_cast<CxTable*>(g_pTableRiskBehavior),
+        UpdateLastLinkID(i == 0   ? static_cast<CxTable*>(g_pTableDrugUseData)
+                         : i == 1 ? static_cast<CxTable*>(g_pTableSocialStatus)
+                                  : static_cast<CxTable*>(g_pTableRiskBehavior),
                          nClient);
 }
 

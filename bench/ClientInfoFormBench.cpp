@@ -49,8 +49,10 @@ CRepClientInfo* Form() {
 
 void OpenForm() {
     g_app->AddAppQuery(u"opendoc:CRepClientInfoDoc", 0);
-    bench::PumpUntil([] { return Form() != nullptr && Form()->m_client.GetSafeHwnd() != nullptr; }, "the form");
-    Form()->GetParentFrame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    bench::PumpUntil([] { return Form() != nullptr && Form()->m_client.GetSafeHwnd() != nullptr; },
+                     "the form");
+    Form()->GetParentFrame()->RedrawWindow(nullptr, nullptr,
+                                           RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void CloseForm() {
@@ -121,10 +123,12 @@ struct Row {
 
 // The list's rows: the top level of the client folders, folders first, by code, then by id.
 bool RunHand(std::vector<Row>& rows) {
-    CxResult result = g_sql->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE IFNULL(nGroupID,0)=0 ORDER BY "
-                                   u"bIsFolder DESC,cClientCode,ROWID");
+    CxResult result =
+        g_sql->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE IFNULL(nGroupID,0)=0 ORDER BY "
+                     u"bIsFolder DESC,cClientCode,ROWID");
     if (!result.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     rows.clear();

@@ -97,13 +97,16 @@ void BM_ClientJournalPageDown(benchmark::State& state) {
             platform::test::RunUntilIdle();
             bench::PumpUntil(RowsInViewHeld, "the client journal's next page");
             g_list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
     state.counters["last_row"] = static_cast<double>(g_list->IMGetSelectedItem());
     state.counters["slowest_ms"] = *std::max_element(times.begin(), times.end());
-    state.counters["mean_ms"] = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    state.counters["over_50ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 50; }));
+    state.counters["mean_ms"] =
+        std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    state.counters["over_50ms"] =
+        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 50; }));
 }
 
 BENCHMARK(BM_ClientJournalToFirstPageDrawn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -40,7 +40,8 @@ class BenchVisits : public CDClientsVisits {
 public:
     CString OnApplyFilter(CxExecuter* pExecuter, int) override {
         CString condition;
-        condition.Format(u"%s=%d", pExecuter->RegisterField(g_pTableDailyVisits->m_pnClientID).GetString(), g_nClient);
+        condition.Format(u"%s=%d", pExecuter->RegisterField(g_pTableDailyVisits->m_pnClientID).GetString(),
+                         g_nClient);
         return condition;
     }
 };
@@ -59,8 +60,9 @@ void BuildToFirstPage(benchmark::State& state, int bStatementView, int nRows) {
     auto& list = g_tab->GetList();
     for (auto _ : state) {
         list.BuildView(bStatementView);
-        bench::PumpUntil([&] { return list.IsSortTableReady() && list.IMGetItemCount() > 0 && FirstPageStored(list); },
-                         "the visits list");
+        bench::PumpUntil(
+            [&] { return list.IsSortTableReady() && list.IMGetItemCount() > 0 && FirstPageStored(list); },
+            "the visits list");
         list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     if (list.IMGetItemCount() < nRows)
@@ -95,9 +97,10 @@ int main(int argc, char** argv) {
         return program.Status();
     const auto& main = program.connections.main;
 
-    CxResult pick = main->Query(u"SELECT (SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0),"
-                                u"(SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM dir WHERE "
-                                u"nDirType=2),(SELECT MIN(ROWID) FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0)");
+    CxResult pick =
+        main->Query(u"SELECT (SELECT MIN(ROWID) FROM clientdata WHERE IFNULL(bIsFolder,0)=0),"
+                    u"(SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM dir WHERE "
+                    u"nDirType=2),(SELECT MIN(ROWID) FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0)");
     pick.FetchRow(0);
     g_nClient = pick.LFieldValue(static_cast<LONG>(0));
     const LONG nPlace = pick.LFieldValue(static_cast<LONG>(1));
@@ -107,21 +110,25 @@ int main(int argc, char** argv) {
     CString reports, lines;
     for (int s = 0; s < kStatements; ++s) {
         CString row;
-        row.Format(u"%s(%d,DATE_SUB('2024-05-15',INTERVAL %d DAY),%ld,%ld,1,0,0,0)", reports.IsEmpty() ? u"" : u",",
-                   kFirstStatement + s, s, nPlace, nWorker);
+        row.Format(u"%s(%d,DATE_SUB('2024-05-15',INTERVAL %d DAY),%ld,%ld,1,0,0,0)",
+                   reports.IsEmpty() ? u"" : u",", kFirstStatement + s, s, nPlace, nWorker);
         reports += row;
         for (int n = 0; n < kLinesPerStatement; ++n) {
-            row.Format(u"%s(%d,0,%d,%ld,%d,%d,0)", lines.IsEmpty() ? u"" : u",", kFirstStatement + s, n, nItem,
-                       g_nClient, 1 + n);
+            row.Format(u"%s(%d,0,%d,%ld,%d,%d,0)", lines.IsEmpty() ? u"" : u",", kFirstStatement + s, n,
+                       nItem, g_nClient, 1 + n);
             lines += row;
         }
     }
-    Must(*main, u"INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
-                u"VALUES " + reports);
-    Must(*main, u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) VALUES " + lines);
+    Must(*main, u"INSERT INTO dailyreport "
+                u"(ROWID,dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
+                u"VALUES " +
+                    reports);
+    Must(*main,
+         u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) VALUES " +
+             lines);
     // The data set's own visit lines of the client come on top of ours.
-    CxResult own = main->QueryEx(u"SELECT COUNT(*),COUNT(DISTINCT nReportID) FROM dailyvisits WHERE nClientID=%d",
-                                 g_nClient);
+    CxResult own = main->QueryEx(
+        u"SELECT COUNT(*),COUNT(DISTINCT nReportID) FROM dailyvisits WHERE nClientID=%d", g_nClient);
     own.FetchRow(0);
     std::fprintf(stderr, "client %d: %ld visit lines in %ld statements\n", g_nClient,
                  static_cast<long>(own.LFieldValue(static_cast<LONG>(0))),

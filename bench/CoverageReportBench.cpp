@@ -110,7 +110,8 @@ long Run(BenchReport& report) {
     return lines;
 }
 
-void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nPeriodMode, bool bFromNothing) {
+void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nPeriodMode,
+           bool bFromNothing) {
     BenchReport report;
     MakePreset(report.preset, rowGroups, nPeriodMode);
     if (!bFromNothing)
@@ -127,7 +128,8 @@ void Timed(benchmark::State& state, std::initializer_list<int> rowGroups, int nP
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["rows"] = static_cast<double>(report.m_nRowsRead);
     state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
-    state.counters["rows_per_cpu_s"] = static_cast<double>(report.m_nRowsRead) * static_cast<double>(state.iterations()) / cpu;
+    state.counters["rows_per_cpu_s"] =
+        static_cast<double>(report.m_nRowsRead) * static_cast<double>(state.iterations()) / cpu;
     state.counters["peak_MB"] = static_cast<double>(benchdataset::PeakKB()) / 1024.0;
     // The report's own structures at their largest, each on its own.
     state.counters["index_KB"] = static_cast<double>(report.m_memory.lineIndex) / 1024.0;
@@ -165,15 +167,19 @@ CString HandStatement() {
         sums += u",SUM(IF(" + inGroup(kGroups[i]) + u",dv.nCount,0)) AS s" + n;
         totals += u",SUM(s" + n + u")";
     }
-    return u"WITH cl AS (SELECT dv.nClientID,COUNT(DISTINCT dv.nReportID) AS nContacts,MAX(" + inGroup(0x10000) +
-           u") AS bSyringes" + sums +
-           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
+    return u"WITH cl AS (SELECT dv.nClientID,COUNT(DISTINCT dv.nReportID) AS nContacts,MAX(" +
+           inGroup(0x10000) + u") AS bSyringes" + sums +
+           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON "
+           u"m.ROWID=dv.nItem "
            u"JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 WHERE dr.dDate BETWEEN '" +
            Date(g_start) + u"' AND '" + Date(g_end) +
            u"' GROUP BY dv.nClientID) SELECT k.k,IF(k.k=0,cd.nSex,IF(cd.nBirthYear=0,-1,INTERVAL(" + year +
-           u"-cd.nBirthYear,15,20,25,30,40,50))) AS l,COUNT(*),COUNT(DISTINCT CONCAT_WS('`',UPPER(SUBSTRING_INDEX("
-           u"cd.cClientCode,'`',1)),cd.nBirthYear,cd.nSex)),SUM(bSyringes),SUM(nContacts)" + totals +
-           u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k GROUP BY "
+           u"-cd.nBirthYear,15,20,25,30,40,50))) AS l,COUNT(*),COUNT(DISTINCT "
+           u"CONCAT_WS('`',UPPER(SUBSTRING_INDEX("
+           u"cd.cClientCode,'`',1)),cd.nBirthYear,cd.nSex)),SUM(bSyringes),SUM(nContacts)" +
+           totals +
+           u" FROM cl JOIN clientdata cd ON cd.ROWID=cl.nClientID JOIN (SELECT 0 AS k UNION ALL SELECT 1) k "
+           u"GROUP BY "
            u"k.k,l WITH ROLLUP";
 }
 
@@ -193,7 +199,8 @@ std::string Label(int nGroup, const CString& value) {
 bool RunHand(const CString& statement, std::map<Line, Cells>* pRows) {
     CxResult result = g_sql->Query(statement);
     if (!result.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     pRows->clear();

@@ -52,8 +52,8 @@
 namespace {
 
 using benchdataset::DatabaseName;
-using benchdataset::Open;
 using benchdataset::Must;
+using benchdataset::Open;
 
 constexpr int kClients = 200;
 constexpr int kColumns = 60;
@@ -71,8 +71,8 @@ const DLGTEMPLATE kDiaryTemplate{.style = WS_CHILD,
                                  .pointSize = 8,
                                  .items = nullptr,
                                  .itemCount = 0};
-const platform::DialogRegistration s_diary(u"DiaryPagesBench", platform::ResourceModuleKind::Program, kDiaryDlg,
-                                           kDiaryTemplate);
+const platform::DialogRegistration s_diary(u"DiaryPagesBench", platform::ResourceModuleKind::Program,
+                                           kDiaryDlg, kDiaryTemplate);
 
 class BenchDiary : public CDDiary {
 public:
@@ -154,7 +154,8 @@ void OpenForm() {
     if (g_form != nullptr)
         return;
     g_form = new CDDiary;
-    g_form->SetDXRecord(AllocateSQLDXRecord(u"dailyreport", kStatement, FALSE), eaChangeRecord, nullptr, FALSE);
+    g_form->SetDXRecord(AllocateSQLDXRecord(u"dailyreport", kStatement, FALSE), eaChangeRecord, nullptr,
+                        FALSE);
     g_form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), g_host, 2, nullptr);
     g_form->SendMessage(WM_INITIALUPDATE);
     g_form->GetTabs().SetCurSel(0);
@@ -304,8 +305,9 @@ int main(int argc, char** argv) {
     int nColumns = static_cast<int>(g_materials.GetSize());
     g_plainMaterials = g_materials.GetSize();
     std::map<int, int> consultValue;
-    CxResult consults = main->Query(u"SELECT ROWID,nSpecFlags FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
-                                    u"AND nType&268369920=458752 AND nSpecFlags&1 ORDER BY ROWID");
+    CxResult consults =
+        main->Query(u"SELECT ROWID,nSpecFlags FROM dir WHERE nDirType=3 AND IFNULL(bIsFolder,0)=0 "
+                    u"AND nType&268369920=458752 AND nSpecFlags&1 ORDER BY ROWID");
     for (LONG i = 0; consults.isValid() && i < consults.RowsCount() && nColumns < kColumns; ++i) {
         consults.FetchRow(i);
         const int nFlags = consults.LFieldValue(u"nSpecFlags");
@@ -328,12 +330,14 @@ int main(int argc, char** argv) {
         for (INT_PTR m = 0; m < g_materials.GetSize(); ++m) {
             CString row;
             const auto consult = consultValue.find(g_materials[m]);
-            const int nCount = consult != consultValue.end() ? consult->second : static_cast<int>(1 + (c + m) % 5);
-            row.Format(u"%s(%d,0,%d,%d,%d,%d)", values.IsEmpty() ? u"" : u",", kStatement, c, g_materials[m], c + 1,
-                       nCount);
+            const int nCount =
+                consult != consultValue.end() ? consult->second : static_cast<int>(1 + (c + m) % 5);
+            row.Format(u"%s(%d,0,%d,%d,%d,%d)", values.IsEmpty() ? u"" : u",", kStatement, c, g_materials[m],
+                       c + 1, nCount);
             values += row;
         }
-        Must(*main, u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES " + values);
+        Must(*main,
+             u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES " + values);
     }
     CFrameWnd* host = new CFrameWnd;
     host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1020, 660), nullptr, nullptr);
@@ -373,15 +377,16 @@ int main(int argc, char** argv) {
         app.WriteAllUsersString(u"Key", u"SCPeriodSign", sign);
         app.WriteAllUsersString(u"Key", u"SCPeriod", day);
     }
-    CxResult header = main->Query(u"SELECT (SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM "
-                                  u"dir WHERE nDirType=2)");
+    CxResult header =
+        main->Query(u"SELECT (SELECT MIN(ROWID) FROM dir WHERE nDirType=1),(SELECT MIN(ROWID) FROM "
+                    u"dir WHERE nDirType=2)");
     header.FetchRow(0);
     // Dated on the program's today, which the period's test reads from the program's clock.
     const COleDateTime today = COleDateTime::GetCurrentTime();
     sql.Format(u"REPLACE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject) VALUES "
                u"(%d,'%04d-%02d-%02d',%d,%d,1)",
-               kStatement, today.GetYear(), today.GetMonth(), today.GetDay(), header.LFieldValue(static_cast<LONG>(0)),
-               header.LFieldValue(static_cast<LONG>(1)));
+               kStatement, today.GetYear(), today.GetMonth(), today.GetDay(),
+               header.LFieldValue(static_cast<LONG>(0)), header.LFieldValue(static_cast<LONG>(1)));
     Must(*main, sql);
     g_host = host;
 

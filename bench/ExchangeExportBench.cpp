@@ -116,8 +116,8 @@ BENCHMARK(BM_ExportCheck)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond
 // A fresh process per size, so that one size's peak does not hide the next one's.
 void BM_ExportPeakMemory(benchmark::State& state) {
     const int nPercent = int(state.range(0));
-    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder + "' " +
-                                std::to_string(state.range(1));
+    const std::string command = "'" + g_self + "' --peak " + std::to_string(nPercent) + " '" + g_folder +
+                                "' " + std::to_string(state.range(1));
     benchdataset::MeasureChildPeak(state, command, "the export failed");
 }
 BENCHMARK(BM_ExportPeakMemory)

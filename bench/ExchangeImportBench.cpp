@@ -299,8 +299,9 @@ struct ImportMoments {
     using Clock = std::chrono::steady_clock;
     Clock::time_point start, copy, lock, update, transaction, firstMerge, commit, end;
     double Seconds(Clock::time_point from, Clock::time_point to) const {
-        return from == Clock::time_point() || to == Clock::time_point() ? 0
-                                                                         : std::chrono::duration<double>(to - from).count();
+        return from == Clock::time_point() || to == Clock::time_point()
+                   ? 0
+                   : std::chrono::duration<double>(to - from).count();
     }
 };
 
@@ -335,7 +336,8 @@ bool RunTimedImport(int nPercent, ImportMoments& moments, std::string& log) {
 class DecodeOnly : public CBackupStreamReceiver {
 public:
     explicit DecodeOnly(CBackupStdFile& file) : m_file(file) {}
-    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override {
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override {
         const CString tag(pszTag);
         if (tag.CompareNoCase(u"TABLE") == 0) {
             CString name, rows, cols;
@@ -350,8 +352,12 @@ public:
         }
         return srrContinue;
     }
-    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR, LPCTSTR, CMapStringToString*) override { return srrContinue; }
-    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override { return srrContinue; }
+    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
     void OnStreamRead_Step() override {}
     void OnStreamRead_Warning(LPCWSTR) override {}
     int OnStreamRead_Statement(const std::string&) override { return 1; }
@@ -432,7 +438,8 @@ void BM_ImportByTurns(benchmark::State& state) {
         if (packet.isValid() && packet.FetchRow(-1))
             nLimit = std::strtoull(packet.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
     }
-    double import = 0, load = 0, copy = 0, loading = 0, decode = 0, update = 0, analyse = 0, merge = 0, end = 0;
+    double import = 0, load = 0, copy = 0, loading = 0, decode = 0, update = 0, analyse = 0, merge = 0,
+           end = 0;
     ULONGLONG nDecoded = 0;
     bool bImportFirst = true;
     // What every turn must leave in the written tables: the first import's rows.

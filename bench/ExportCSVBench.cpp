@@ -46,7 +46,8 @@ std::string DatabaseOf(int nPercent) {
 }
 
 void BM_ExportCSV(benchmark::State& state) {
-    const std::string command = "'" + g_self + "' --export " + std::to_string(state.range(0)) + " '" + g_folder + "'";
+    const std::string command =
+        "'" + g_self + "' --export " + std::to_string(state.range(0)) + " '" + g_folder + "'";
     std::vector<double> numbers(4);
     for (auto _ : state) {
         if (!benchdataset::ReadChild(state, command, "the export failed", numbers))
@@ -75,7 +76,8 @@ int Export(CTandor2App& app, int nPercent) {
         std::fprintf(stderr, "the sample configuration does not read\n");
         return 1;
     }
-    SetLanguageListSource([](LPCTSTR pszTag) { return g_config.GetCurrentConfigLanguage()->FindList(pszTag); });
+    SetLanguageListSource(
+        [](LPCTSTR pszTag) { return g_config.GetCurrentConfigLanguage()->FindList(pszTag); });
     platform::SetShellHandler([](const CString&, const CString&, const CString&) { return true; });
     auto sql = benchdataset::Open(DatabaseOf(nPercent).c_str());
     CxSQL::SetAppConnection(sql.get());

@@ -208,7 +208,8 @@ PageCells ReadPageCells(const std::string& page, int* pLeaves) {
         const std::string text = (*r)[1].str();
         std::vector<std::string> texts;
         std::vector<bool> links;
-        for (auto c = std::sregex_iterator(text.begin(), text.end(), cell); c != std::sregex_iterator(); ++c) {
+        for (auto c = std::sregex_iterator(text.begin(), text.end(), cell); c != std::sregex_iterator();
+             ++c) {
             texts.push_back(CellText((*c)[1].str()));
             links.push_back((*c)[1].str().find("<a href=") != std::string::npos);
         }
@@ -232,7 +233,8 @@ PageCells ReadPageCells(const std::string& page, int* pLeaves) {
         ++*pLeaves;
         for (size_t i = 1; i < texts.size() && i - 1 < columns.size(); ++i)
             if (!columns[i - 1].second.empty())
-                cells[{texts[0], columns[i - 1].first, columns[i - 1].second}] += std::strtod(texts[i].c_str(), nullptr);
+                cells[{texts[0], columns[i - 1].first, columns[i - 1].second}] +=
+                    std::strtod(texts[i].c_str(), nullptr);
     }
     return cells;
 }
@@ -306,7 +308,8 @@ std::tuple<int, int, int> Check(const std::string& page, const HandRows& rows, b
     for (const auto& [key, value] : every) {
         const auto on = shown.find(key);
         const auto byHand = expected.find(key);
-        const double nShown = on != shown.end() ? on->second : 0, nHand = byHand != expected.end() ? byHand->second : 0;
+        const double nShown = on != shown.end() ? on->second : 0,
+                     nHand = byHand != expected.end() ? byHand->second : 0;
         nFilled += nHand != 0 ? 1 : 0;
         if (nShown != nHand && ++nDiffer <= 20)
             std::fprintf(stderr, "  %s, %s, %s: %g on the page%s, %g by hand\n", std::get<0>(key).c_str(),

@@ -93,7 +93,8 @@ template <class List> CString Tagged(const List& list, const char16_t* pszTag) {
 // tests, new clients, their close contacts male, female and trans, psycho-social, SRH, ART, MAT,
 // HCV, TB.
 CString HandStatement(const CxOleDateTime& from, const CxOleDateTime& to) {
-    const CString a = u"DATE'" + from.Format(u"%Y-%m-%d") + u"'", b = u"DATE'" + to.Format(u"%Y-%m-%d") + u"'";
+    const CString a = u"DATE'" + from.Format(u"%Y-%m-%d") + u"'",
+                  b = u"DATE'" + to.Format(u"%Y-%m-%d") + u"'";
     const CString in = u" BETWEEN " + a + u" AND " + b;
     const CString cons = u"t&268369920=458752";
     const auto least = [](const CString& x, const CString& y) {
@@ -102,8 +103,8 @@ CString HandStatement(const CxOleDateTime& from, const CxOleDateTime& to) {
     xConfiguration::xLanguage* pLanguage = Language();
     const CString psy = Tagged(pLanguage->m_TrainingCat, u"PSYLEG");
     const auto served = [&](const char16_t* tag, const CString& date) {
-        return u",MAX(" + cons + u" AND cg IN (" + Tagged(pLanguage->m_ReferralTypes, tag) + u") AND " + date + in +
-               u") AS b" + tag;
+        return u",MAX(" + cons + u" AND cg IN (" + Tagged(pLanguage->m_ReferralTypes, tag) + u") AND " +
+               date + in + u") AS b" + tag;
     };
     const auto treated = [&](const char16_t* tag) {
         return served(tag, u"d2<=" + b + u" AND d32<=" + b + u" AND " + least(u"d2", u"d32"));
@@ -122,35 +123,45 @@ CString HandStatement(const CxOleDateTime& from, const CxOleDateTime& to) {
     CString visitFirst = firstLine, trainingFirst = firstLine;
     visitFirst.Replace(u"%s", u"dr.dDate");
     trainingFirst.Replace(u"%s", u"t.dDate");
-    return u"WITH p AS (SELECT nClientID,nClientType,bOnART,nRelC_Male*100000000+nRelC_Female*10000+nRelC_Trans AS "
-           u"nRel,IF(ROW_NUMBER() OVER w=1,DATE'1800-01-01',dDate) AS s,IFNULL(LEAD(dDate) OVER w-INTERVAL 1 DAY,"
-           u"DATE'2998-12-31') AS e FROM clientdatachanges WINDOW w AS (PARTITION BY nClientID ORDER BY dDate)),"
-           u"g AS (SELECT ROWID AS nClientID,nSex,DENSE_RANK() OVER (ORDER BY CONCAT_WS('`',UPPER(LEFT(cClientCode,"
-           u"IF(LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate)) AS gid FROM clientdata),"
+    return u"WITH p AS (SELECT "
+           u"nClientID,nClientType,bOnART,nRelC_Male*100000000+nRelC_Female*10000+nRelC_Trans AS "
+           u"nRel,IF(ROW_NUMBER() OVER w=1,DATE'1800-01-01',dDate) AS s,IFNULL(LEAD(dDate) OVER w-INTERVAL 1 "
+           u"DAY,"
+           u"DATE'2998-12-31') AS e FROM clientdatachanges WINDOW w AS (PARTITION BY nClientID ORDER BY "
+           u"dDate)),"
+           u"g AS (SELECT ROWID AS nClientID,nSex,DENSE_RANK() OVER (ORDER BY "
+           u"CONCAT_WS('`',UPPER(LEFT(cClientCode,"
+           u"IF(LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate)) AS gid FROM "
+           u"clientdata),"
            u"l AS (SELECT dv.nClientID,p.nClientType AS ct,IF(m.nType&268369920=458752,m.nType,0) AS t,"
            u"IF(m.nType&268369920=458752,m.nConfigGroup,0) AS cg," +
            visitFirst + u" AS fk,MAX(p.bOnART) AS onart" + flags +
            u",MIN(IF(dv.nCount&448,dr.dDate,NULL)) AS dRes FROM dailyreport dr JOIN orginf o ON "
-           u"o.ROWID=dr.nRegionDataID JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem "
-           u"JOIN p ON p.nClientID=dv.nClientID AND dr.dDate BETWEEN p.s AND p.e GROUP BY dv.nClientID,ct,t,cg "
+           u"o.ROWID=dr.nRegionDataID JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON "
+           u"m.ROWID=dv.nItem "
+           u"JOIN p ON p.nClientID=dv.nClientID AND dr.dDate BETWEEN p.s AND p.e GROUP BY "
+           u"dv.nClientID,ct,t,cg "
            u"UNION ALL SELECT ts.nClientID,p.nClientType,267386880,t.nTopicID," +
            trainingFirst +
            u",MAX(p.bOnART),NULL,NULL,NULL,NULL,NULL,NULL FROM traininglist t JOIN orginf o ON "
            u"o.ROWID=t.nRegionDataID JOIN trainingssubdata ts ON ts.nTrainingID=t.ROWID JOIN p ON "
-           u"p.nClientID=ts.nClientID AND t.dDate BETWEEN p.s AND p.e GROUP BY ts.nClientID,p.nClientType,t.nTopicID),"
+           u"p.nClientID=ts.nClientID AND t.dDate BETWEEN p.s AND p.e GROUP BY "
+           u"ts.nClientID,p.nClientType,t.nTopicID),"
            u"f AS (SELECT g.gid,MIN(g.nSex) AS nSex,l.ct,l.t,l.cg,MIN(fk) AS fk,MAX(onart) AS onart" +
-           firsts + u",MIN(dRes) AS dRes FROM l JOIN g ON g.nClientID=l.nClientID GROUP BY g.gid,l.ct,l.t,l.cg),"
-           u"q AS (SELECT gid,ct,IF(" + cons + u" AND d4<=" + b + u" AND d8<=" + b + u" AND dRes" + in +
+           firsts +
+           u",MIN(dRes) AS dRes FROM l JOIN g ON g.nClientID=l.nClientID GROUP BY g.gid,l.ct,l.t,l.cg),"
+           u"q AS (SELECT gid,ct,IF(" +
+           cons + u" AND d4<=" + b + u" AND d8<=" + b + u" AND dRes" + in +
            u",cg,-1) AS k,MIN(nSex) AS nSex,COUNT(*) AS nTests,MIN(fk) AS fk,MIN(IF(" + cons +
            u",d4,IF(t=267386880 AND cg IN (" + psy + u")," + firstDate + u",NULL))) AS dPsy" +
            served(u"SRH", least(u"d16", u"d32")) +
-           served(u"ART", least(least(u"d16", u"d32"), u"IF(onart,d2,NULL)")) + treated(u"MAT") + treated(u"HCV") +
-           treated(u"TB") +
+           served(u"ART", least(least(u"d16", u"d32"), u"IF(onart,d2,NULL)")) + treated(u"MAT") +
+           treated(u"HCV") + treated(u"TB") +
            u" FROM f GROUP BY gid,ct,k WITH ROLLUP) "
-           u"SELECT ct,nSex,IFNULL(k,-1) AS cg,SUM(IF(k IS NULL,0,nTests)),SUM(" + isNew + u"),SUM(IF(" + isNew +
-           u",fk DIV 100000000 MOD 10000,0)),SUM(IF(" + isNew + u",fk DIV 10000 MOD 10000,0)),SUM(IF(" + isNew +
-           u",fk MOD 10000,0)),SUM(k IS NULL AND dPsy" + in + u")" + persons +
-           u" FROM q WHERE ct IS NOT NULL AND (k IS NULL OR k<>-1) GROUP BY ct,nSex,cg";
+           u"SELECT ct,nSex,IFNULL(k,-1) AS cg,SUM(IF(k IS NULL,0,nTests)),SUM(" +
+           isNew + u"),SUM(IF(" + isNew + u",fk DIV 100000000 MOD 10000,0)),SUM(IF(" + isNew +
+           u",fk DIV 10000 MOD 10000,0)),SUM(IF(" + isNew + u",fk MOD 10000,0)),SUM(k IS NULL AND dPsy" + in +
+           u")" + persons + u" FROM q WHERE ct IS NOT NULL AND (k IS NULL OR k<>-1) GROUP BY ct,nSex,cg";
 }
 
 struct HandRow {
@@ -164,14 +175,24 @@ struct HandRow {
 bool RunHand(const CString& statement, std::vector<HandRow>* pRows) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     pRows->clear();
-    const char16_t* const persons[] = {u"FirstByRiskGroupAndCloseContacts", nullptr, nullptr, nullptr, u"FirstPsySoc",
-                                       u"SRH", u"ART", u"MAT", u"HCV", u"TB"};
+    const char16_t* const persons[] = {u"FirstByRiskGroupAndCloseContacts",
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       u"FirstPsySoc",
+                                       u"SRH",
+                                       u"ART",
+                                       u"MAT",
+                                       u"HCV",
+                                       u"TB"};
     while (rows.FetchRow()) {
-        const int nType = static_cast<int>(rows.LFieldValue(LONG{0})), nSex = static_cast<int>(rows.LFieldValue(1));
+        const int nType = static_cast<int>(rows.LFieldValue(LONG{0})),
+                  nSex = static_cast<int>(rows.LFieldValue(1));
         if (rows.LFieldValue(2) >= 0) {
             pRows->push_back({u"ServiceConsTestResult", nType, nSex, rows.LFieldValue(3),
                               static_cast<int>(rows.LFieldValue(2))});
@@ -218,7 +239,8 @@ std::vector<CString> NamedCells(const CString& text) {
             keys.push_back(name.Mid(start, end - start));
             start = end + 1;
         }
-        std::sort(keys.begin(), keys.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+        std::sort(keys.begin(), keys.end(),
+                  [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
         CString sorted;
         for (const CString& key : keys)
             sorted += (sorted.IsEmpty() ? u"" : u"\\") + key;
@@ -366,8 +388,9 @@ int main(int argc, char** argv) {
             return program.Status();
         g_sql = program.SQL();
         // The busiest year and its busiest quarter.
-        CxResult busiest = g_sql->Query(u"SELECT YEAR(dDate) AS y,QUARTER(dDate) AS q FROM dailyreport GROUP BY "
-                                        u"y,q ORDER BY COUNT(*) DESC,y,q LIMIT 1");
+        CxResult busiest =
+            g_sql->Query(u"SELECT YEAR(dDate) AS y,QUARTER(dDate) AS q FROM dailyreport GROUP BY "
+                         u"y,q ORDER BY COUNT(*) DESC,y,q LIMIT 1");
         const bool bFound = busiest.isValid() && busiest.FetchRow(0);
         const int y = bFound ? static_cast<int>(busiest.LFieldValue(LONG{0})) : 2024;
         const int q = bFound ? static_cast<int>(busiest.LFieldValue(LONG{1})) : 1;
@@ -379,7 +402,8 @@ int main(int argc, char** argv) {
         g_quarterTo.SetDate(y, q * 3, g_quarterTo.GetLastMonthDay());
 
         CWnd host;
-        host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 500), nullptr, 0);
+        host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 500),
+                      nullptr, 0);
         auto report = std::make_unique<CRepQoltr>();
         if (!report->Create(IDD_REP_QOLTR, &host)) {
             std::fprintf(stderr, "the dialog was not made\n");
@@ -396,8 +420,8 @@ int main(int argc, char** argv) {
             }
         g_report = report.get();
         std::fprintf(stderr, "quarter %s - %s, year %d, %d organisations\n",
-                     g_quarterFrom.Format(u"%Y-%m-%d").ToUtf8().c_str(), g_quarterTo.Format(u"%Y-%m-%d").ToUtf8().c_str(),
-                     y, nTicked);
+                     g_quarterFrom.Format(u"%Y-%m-%d").ToUtf8().c_str(),
+                     g_quarterTo.Format(u"%Y-%m-%d").ToUtf8().c_str(), y, nTicked);
 
         status = bench::RunBenchmarks(argc, argv);
 

@@ -51,12 +51,16 @@ bool Build() {
 
 // The summary's columns as it creates them, under another name.
 const CString kColumns =
-    u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,`dDate` date NOT NULL default '1900-01-01',`nClientLocalID` "
-    u"int(11) NOT NULL default '0',`nClientGlobalID` int(11) NOT NULL default '0',`nWorkPlace` int(11) NOT NULL "
-    u"default '-1',`nRegionDataID` int(11) NOT NULL default '0',`nWorker1` int(11) NOT NULL default '-1',`nProject` "
+    u"(ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,`dDate` date NOT NULL default "
+    u"'1900-01-01',`nClientLocalID` "
+    u"int(11) NOT NULL default '0',`nClientGlobalID` int(11) NOT NULL default '0',`nWorkPlace` int(11) NOT "
+    u"NULL "
+    u"default '-1',`nRegionDataID` int(11) NOT NULL default '0',`nWorker1` int(11) NOT NULL default "
+    u"'-1',`nProject` "
     u"int(11) NOT NULL default '0',`nCount` int(11) NOT NULL default '0',`nBits` bigint(12) NOT NULL default "
     u"'0',`nAge` int(11) NOT NULL,`nSex` int(11) NOT NULL,`nClientType` int(11) NOT NULL,bOnART INT NOT "
-    u"NULL,nRelC_Male INT NOT NULL,nRelC_Female INT NOT NULL,nRelC_Trans INT NOT NULL,`nConfigGroup` int(11) NOT "
+    u"NULL,nRelC_Male INT NOT NULL,nRelC_Female INT NOT NULL,nRelC_Trans INT NOT NULL,`nConfigGroup` int(11) "
+    u"NOT "
     u"NULL default '0',`nType` int(11) NOT NULL,INDEX i1 (nClientLocalID,nClientType,dDate),INDEX i2 "
     u"(nRegionDataID,dDate,nClientGlobalID,nClientType),INDEX i3 "
     u"(dDate,nClientGlobalID,nClientType,nRegionDataID,ROWID)) ENGINE=MyISAM DEFAULT CHARSET=UTF8";
@@ -71,16 +75,19 @@ CString Age(const CString& birth, const CString& date) {
 // the day before the client's next row, the last entered of one date holding it, the oldest from
 // 1800, the newest to 2998). With the tables present it reads them as the summary does.
 CString HandStatement(bool bFromNothing) {
-    const CString g = bFromNothing
-                          ? CString(u"(SELECT ROWID AS nClientLocalID,DENSE_RANK() OVER (ORDER BY k) AS "
-                                    u"nClientGlobalID FROM (SELECT ROWID,CONCAT_WS('`',UPPER(LEFT(cClientCode,IF("
-                                    u"LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate) AS k "
-                                    u"FROM clientdata) AS t)")
-                          : CString(u"_cache_gclients");
+    const CString g =
+        bFromNothing
+            ? CString(u"(SELECT ROWID AS nClientLocalID,DENSE_RANK() OVER (ORDER BY k) AS "
+                      u"nClientGlobalID FROM (SELECT ROWID,CONCAT_WS('`',UPPER(LEFT(cClientCode,IF("
+                      u"LOCATE('`',cClientCode),LOCATE('`',cClientCode)-1,255))),nSex,dBirthDate) AS k "
+                      u"FROM clientdata) AS t)")
+            : CString(u"_cache_gclients");
     const CString p =
         bFromNothing
-            ? CString(u"(SELECT nClientID,dStartDate,dEndDate,ROWID FROM (SELECT nClientID,IF(dDate=MIN(dDate) OVER (PARTITION BY nClientID),"
-                      u"'1800-01-01',dDate) AS dStartDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY nClientID "
+            ? CString(u"(SELECT nClientID,dStartDate,dEndDate,ROWID FROM (SELECT "
+                      u"nClientID,IF(dDate=MIN(dDate) OVER (PARTITION BY nClientID),"
+                      u"'1800-01-01',dDate) AS dStartDate,IFNULL(DATE_SUB(LEAD(dDate) OVER (PARTITION BY "
+                      u"nClientID "
                       u"ORDER BY dDate,ROWID),INTERVAL 1 DAY),'2998-12-31') AS dEndDate,dDate,ROWID FROM "
                       u"clientdatachanges) AS t WHERE dEndDate>=dDate)")
             : CString(u"_cache_dynamic_clientdatachanges");
@@ -88,8 +95,8 @@ CString HandStatement(bool bFromNothing) {
     // Each line read once in the order it is stored, its client's card, identity and period looked
     // up for it.
     const auto joins = [&](const CString& client, const CString& date) {
-        return u" JOIN clientdata c ON c.ROWID=" + client + u" JOIN " + g + u" AS g ON g.nClientLocalID=" + client +
-               u" JOIN " + p + u" AS cdc ON cdc.nClientID=" + client + u" AND " + date +
+        return u" JOIN clientdata c ON c.ROWID=" + client + u" JOIN " + g + u" AS g ON g.nClientLocalID=" +
+               client + u" JOIN " + p + u" AS cdc ON cdc.nClientID=" + client + u" AND " + date +
                u" BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN clientdatachanges ch ON ch.ROWID=cdc.ROWID";
     };
     // The identities and periods computed here stay in memory, where they are looked up fastest.
@@ -97,7 +104,8 @@ CString HandStatement(bool bFromNothing) {
            CString(kHand) + u" " + kColumns +
            // The created table takes the columns by name, from the first select.
            u" SELECT STRAIGHT_JOIN NULL AS ROWID,r.dDate,v.nClientID AS nClientLocalID,g.nClientGlobalID,"
-           u"r.nWorkPlace,r.nRegionDataID,r.nWorker1,r.nProject,v.nCount,IF(d.nType&268369920=458752,v.nCount,1) "
+           u"r.nWorkPlace,r.nRegionDataID,r.nWorker1,r.nProject,v.nCount,IF(d.nType&268369920=458752,v."
+           u"nCount,1) "
            u"AS nBits," +
            Age(u"c.dBirthDate", u"r.dDate") + u" AS nAge,c.nSex" + state +
            u",d.nConfigGroup,d.nType FROM dailyvisits v JOIN dailyreport r ON r.ROWID=v.nReportID" +
@@ -112,7 +120,8 @@ CString HandStatement(bool bFromNothing) {
 // The rows of a table, every column but the running number: their count and checksums.
 CString Figures(const CString& table) {
     CxResult rows = g_sql->Query(
-        u"SELECT COUNT(*),SUM(x),BIT_XOR(x) FROM (SELECT CRC32(CONCAT_WS(',',dDate,nClientLocalID,nClientGlobalID,"
+        u"SELECT COUNT(*),SUM(x),BIT_XOR(x) FROM (SELECT "
+        u"CRC32(CONCAT_WS(',',dDate,nClientLocalID,nClientGlobalID,"
         u"nWorkPlace,nRegionDataID,nWorker1,nProject,nCount,nBits,nAge,nSex,nClientType,bOnART,nRelC_Male,"
         u"nRelC_Female,nRelC_Trans,nConfigGroup,nType)) AS x FROM " +
         table + u") AS t");
@@ -124,7 +133,8 @@ CString Figures(const CString& table) {
 bool RunHand(const CString& statement) {
     if (g_sql->Query(statement).isValid())
         return true;
-    std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+    std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                 g_sql->GetSqlErrorString().ToUtf8().c_str());
     return false;
 }
 
@@ -154,7 +164,8 @@ void BM_SummaryAgainstHand(benchmark::State& state) {
     const CString built = Figures(kSummary), byHandRows = Figures(kHand);
     g_sql->Query(u"DROP TABLE IF EXISTS " + CString(kHand));
     if (built != byHandRows) {
-        std::fprintf(stderr, "the summary: %s; by hand: %s\n", built.ToUtf8().c_str(), byHandRows.ToUtf8().c_str());
+        std::fprintf(stderr, "the summary: %s; by hand: %s\n", built.ToUtf8().c_str(),
+                     byHandRows.ToUtf8().c_str());
         state.SkipWithError("the summary's rows differ from the hand statement's");
         return;
     }

@@ -164,7 +164,8 @@ CString Date(const CxOleDateTime& date) {
 // into a table with the keys the builder's table has: the reports read through them, so a table
 // without them would be less than the builder makes.
 CString HandCompact() {
-    return u"CREATE TABLE _hand_compact (INDEX i1 (dDate,nClientID,nWorkPlace,nWorker1,nReportID)) ENGINE=MyISAM "
+    return u"CREATE TABLE _hand_compact (INDEX i1 (dDate,nClientID,nWorkPlace,nWorker1,nReportID)) "
+           u"ENGINE=MyISAM "
            u"SELECT dr.ROWID AS nReportID,m.nType,dr.nRegionDataID,"
            u"dv.nClientID,dr.dDate,dr.nWorkPlace,dr.nWorker1,IF(m.bCons,IF(dv.nCount&32,1,0)+IF(dv.nCount&2,"
            u"1,0),"
@@ -176,18 +177,25 @@ CString HandCompact() {
 CString HandClients() {
     // Each client's first statement (the earliest date, then the lowest number) in one number, so one
     // grouping finds it; the statement's point and worker joined after.
-    return u"CREATE TABLE _hand_clients (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 (cGClientCode)) "
+    return u"CREATE TABLE _hand_clients (INDEX i1 (gROWID),UNIQUE INDEX i2 (nClientID),INDEX i3 "
+           u"(cGClientCode)) "
            u"ENGINE=MyISAM SELECT DENSE_RANK() OVER (ORDER BY c.cG,cd.nBirthYear,cd.nSex) "
-           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkPlace AS "
-           u"nFirstWorkplace,dr.nWorker1 AS nFirstWorker1,dr.dDate AS dFirstDate,cd.nRegionDataID,cd.bSecondary,"
-           u"cd.bPDI FROM (SELECT nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS k FROM _cache_compacttable "
+           u"AS gROWID,cd.nBirthYear,cd.nSex,c.cG AS cGClientCode,cd.cOClientCode,f.nClientID,dr.nWorkPlace "
+           u"AS "
+           u"nFirstWorkplace,dr.nWorker1 AS nFirstWorker1,dr.dDate AS "
+           u"dFirstDate,cd.nRegionDataID,cd.bSecondary,"
+           u"cd.bPDI FROM (SELECT nClientID,MIN(TO_DAYS(dDate)*10000000000+nReportID) AS k FROM "
+           u"_cache_compacttable "
            u"GROUP BY nClientID) f JOIN dailyreport dr ON dr.ROWID=f.k MOD 10000000000 JOIN clientdata cd ON "
-           u"cd.ROWID=f.nClientID JOIN (SELECT ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
+           u"cd.ROWID=f.nClientID JOIN (SELECT "
+           u"ROWID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),locate('`',"
            u"cClientCode)-1,255))) AS cG FROM clientdata WHERE NOT bIsFolder) c ON c.ROWID=cd.ROWID";
 }
 CString HandBase() {
-    return u"CREATE TABLE _hand_base (ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,UNIQUE INDEX i1 (nWorker1,"
-           u"nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM SELECT dr.nWorker1,dr.nWorkPlace,"
+    return u"CREATE TABLE _hand_base (ROWID INT NOT NULL PRIMARY KEY AUTO_INCREMENT,UNIQUE INDEX i1 "
+           u"(nWorker1,"
+           u"nWorkPlace,nProject,nClientID),INDEX i2 (nClientID)) ENGINE=MyISAM SELECT "
+           u"dr.nWorker1,dr.nWorkPlace,"
            u"dr.nProject,dv.nClientID,"
            u"COUNT(DISTINCT dv.nReportID) AS nVisits FROM dailyvisits dv JOIN dailyreport dr ON "
            u"dr.ROWID=dv.nReportID "
@@ -198,8 +206,8 @@ CString HandBase() {
 
 // A table's rows over the columns: how many and a sum of each row's checksum (the rows in any order).
 CString Fingerprint(const char16_t* table, const char16_t* columns) {
-    CxResult rows = g_sql->Query(u"SELECT COUNT(*),SUM(CRC32(CONCAT_WS(','," + CString(columns) + u"))) FROM " +
-                                 CString(table));
+    CxResult rows = g_sql->Query(u"SELECT COUNT(*),SUM(CRC32(CONCAT_WS(','," + CString(columns) +
+                                 u"))) FROM " + CString(table));
     return rows.isValid() && rows.FetchRow(0) ? rows.SFieldValue(LONG{0}) + u":" + rows.SFieldValue(LONG{1})
                                               : CString(u"?");
 }
@@ -245,8 +253,8 @@ void SideBySide(benchmark::State& state, const char16_t* table,
     const CString rows = Fingerprint(table, columns), handRows = Fingerprint(hand, columns);
     g_sql->Query(CString(u"DROP TABLE IF EXISTS ") + hand);
     if (rows != handRows) {
-        std::fprintf(stderr, "%s: the builder's rows %s, the hand statement's %s\n", CString(table).ToUtf8().c_str(),
-                     rows.ToUtf8().c_str(), handRows.ToUtf8().c_str());
+        std::fprintf(stderr, "%s: the builder's rows %s, the hand statement's %s\n",
+                     CString(table).ToUtf8().c_str(), rows.ToUtf8().c_str(), handRows.ToUtf8().c_str());
         state.SkipWithError("the builder's rows differ from the hand statement's");
         return;
     }
@@ -264,7 +272,8 @@ void BM_ClientsAgainstHand(benchmark::State& state) {
     SideBySide(
         state, u"_cache_clidata", [](CRepBaseData& d) { d.GetClientsTable(); }, u"_hand_clients",
         HandClients(),
-        u"gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,dFirstDate,"
+        u"gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,nFirstWorker1,"
+        u"dFirstDate,"
         u"nRegionDataID,bSecondary,bPDI");
 }
 void BM_BaseAgainstHand(benchmark::State& state) {

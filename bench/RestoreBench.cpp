@@ -104,7 +104,13 @@ void BM_Restore_ByTurns(benchmark::State& state) {
     byturns::Report(state, "restore", restore, "mariadb", load);
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_Restore_ByTurns)->ArgName("mode")->Arg(bmCompound)->Arg(bmXML)->Iterations(2)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Restore_ByTurns)
+    ->ArgName("mode")
+    ->Arg(bmCompound)
+    ->Arg(bmXML)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // The swap alone: every table of the restored database against an empty copy of it.
 void BM_Swap(benchmark::State& state) {
@@ -120,7 +126,8 @@ void BM_Swap(benchmark::State& state) {
         g_pSQL->GetTables(tables);
         for (INT_PTR i = 0; i < tables.GetSize(); ++i)
             staging.GetConnection()->Query(u"CREATE TABLE " + QuoteSQLName(tables[i]) + u" LIKE " +
-                                           QuoteSQLName(CString::FromUtf8(g_target)) + u"." + QuoteSQLName(tables[i]));
+                                           QuoteSQLName(CString::FromUtf8(g_target)) + u"." +
+                                           QuoteSQLName(tables[i]));
         state.ResumeTiming();
         if (!staging.Swap({}, error)) {
             state.SkipWithError(error.ToUtf8().c_str());

@@ -28,8 +28,8 @@
 namespace {
 
 using benchdataset::DatabaseName;
-using benchdataset::Open;
 using benchdataset::Must;
+using benchdataset::Open;
 
 constexpr int kLines = 10000;
 constexpr int kClients = 100000;
@@ -44,9 +44,10 @@ CSQLEditList* g_edit = nullptr;
 // The key's 10 000 lines, ROWIDs 1..10000.
 void FillLines() {
     Must(*g_main, u"TRUNCATE bench_gridlines");
-    Must(*g_main, u"INSERT INTO bench_gridlines (ROWID, nDoc, cName, nQty) WITH RECURSIVE s(n) AS (SELECT 0 "
-                  u"UNION ALL SELECT n+1 FROM s WHERE n<99) SELECT a.n*100+b.n+1, 1, CONCAT('line ', a.n*100+b.n), "
-                  u"b.n FROM s a, s b");
+    Must(*g_main,
+         u"INSERT INTO bench_gridlines (ROWID, nDoc, cName, nQty) WITH RECURSIVE s(n) AS (SELECT 0 "
+         u"UNION ALL SELECT n+1 FROM s WHERE n<99) SELECT a.n*100+b.n+1, 1, CONCAT('line ', a.n*100+b.n), "
+         u"b.n FROM s a, s b");
 }
 
 std::unique_ptr<CxSQLGridCtrl> MakeGrid() {
@@ -131,8 +132,9 @@ int main(int argc, char** argv) {
     const auto& main = program.connections.main;
     g_main = main.get();
     Must(*main, u"DROP TABLE IF EXISTS bench_gridlines");
-    Must(*main, u"CREATE TABLE bench_gridlines (ROWID INT AUTO_INCREMENT PRIMARY KEY, nDoc INT, cName VARCHAR(40), "
-                u"nQty INT, KEY (nDoc)) ENGINE=InnoDB");
+    Must(*main,
+         u"CREATE TABLE bench_gridlines (ROWID INT AUTO_INCREMENT PRIMARY KEY, nDoc INT, cName VARCHAR(40), "
+         u"nQty INT, KEY (nDoc)) ENGINE=InnoDB");
     g_pDatabase = new CxDatabase;
     g_lines = new BenchTable(u"bench_gridlines", u"Lines", u"bench_gridlines");
     g_lines->RegisterField(1, u"ROWID", u"Code", ftROWID);
@@ -144,15 +146,17 @@ int main(int argc, char** argv) {
     CxField* code = clients->RegisterField(11, u"cClientCode", u"Client code", ftString | ftSelect);
 
     CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr, 0);
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr,
+                  0);
     g_host = &host;
     CSQLEditList edit;
     edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 500, 30), &host, 101);
     edit.ACCSetDelimiter(u";");
     edit.Init(nullptr, nullptr, code);
     CString codes;
-    CxResult rows = main->Query(u"SELECT cClientCode FROM clientdata WHERE cClientCode<>'' GROUP BY cClientCode "
-                                u"HAVING COUNT(*)=1 ORDER BY ROWID LIMIT 200");
+    CxResult rows =
+        main->Query(u"SELECT cClientCode FROM clientdata WHERE cClientCode<>'' GROUP BY cClientCode "
+                    u"HAVING COUNT(*)=1 ORDER BY ROWID LIMIT 200");
     for (LONG r = 0; rows.FetchRow(r); ++r)
         codes += rows.SFieldValue(static_cast<LONG>(0)) + u";";
     edit.SetWindowText(codes);

@@ -46,8 +46,8 @@
 namespace {
 
 using benchdataset::DatabaseName;
-using benchdataset::Open;
 using benchdataset::Must;
+using benchdataset::Open;
 
 constexpr int kRows = 100000;
 
@@ -174,10 +174,11 @@ void BuildSortTable(benchmark::State& state, Build build) {
                               kSelect + u" ORDER BY clientdata.cClientCode,o.cCity");
             break;
         case Build::autoIncrement:
-            Must(*g_main, u"CREATE TEMPORARY TABLE benchsort (nInternalItemPos INT NOT NULL AUTO_INCREMENT,"
-                          u"PRIMARY KEY (nInternalItemPos),KEY benchsort_id (nInternalItemID)) ENGINE=Aria AS "
-                          u"SELECT clientdata.ROWID AS nInternalItemID" +
-                              CString(kSelect) + u" ORDER BY clientdata.cClientCode,o.cCity,clientdata.ROWID");
+            Must(*g_main,
+                 u"CREATE TEMPORARY TABLE benchsort (nInternalItemPos INT NOT NULL AUTO_INCREMENT,"
+                 u"PRIMARY KEY (nInternalItemPos),KEY benchsort_id (nInternalItemID)) ENGINE=Aria AS "
+                 u"SELECT clientdata.ROWID AS nInternalItemID" +
+                     CString(kSelect) + u" ORDER BY clientdata.cClientCode,o.cCity,clientdata.ROWID");
             break;
         case Build::indexesAfter:
             Must(*g_main, CString(u"CREATE TEMPORARY TABLE benchsort AS ") + kRowNumber + kSelect);

@@ -112,9 +112,11 @@ int main(int argc, char** argv) {
     auto dictionary = std::make_unique<DictionarySchema>();
 
     CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 600), nullptr, 0);
-    HWND hTree = ::CreateWindowEx(0, u"SysTreeView32", u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
-                                  0, 0, 320, 600, host.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 600), nullptr,
+                  0);
+    HWND hTree =
+        ::CreateWindowEx(0, u"SysTreeView32", u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
+                         0, 0, 320, 600, host.m_hWnd, reinterpret_cast<HMENU>(100), nullptr, nullptr);
     CPoshList tree;
     tree.SubclassWindow(hTree);
     g_tree = &tree;

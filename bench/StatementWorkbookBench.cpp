@@ -42,11 +42,17 @@ void MakeDatabase() {
     benchdataset::Must(*admin, u"DROP DATABASE IF EXISTS pelmar_bench_workbook");
     benchdataset::Must(*admin, u"CREATE DATABASE pelmar_bench_workbook");
     auto sql = benchdataset::Open("pelmar_bench_workbook");
-    benchdataset::Must(*sql, u"CREATE TABLE dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cString VARCHAR(255), nType INT "
-               u"NOT NULL DEFAULT 0, nSpecFlags INT NOT NULL DEFAULT 0, nDirType INT NOT NULL, bHidden TINYINT NULL, "
-               u"bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (nDirType, cString))");
-    benchdataset::Must(*sql, u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
-               u"cOClientCode VARCHAR(64), bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (cClientCode), KEY (cOClientCode))");
+    benchdataset::Must(
+        *sql,
+        u"CREATE TABLE dir (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cString VARCHAR(255), nType INT "
+        u"NOT NULL DEFAULT 0, nSpecFlags INT NOT NULL DEFAULT 0, nDirType INT NOT NULL, bHidden TINYINT "
+        u"NULL, "
+        u"bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (nDirType, cString))");
+    benchdataset::Must(
+        *sql,
+        u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64), "
+        u"cOClientCode VARCHAR(64), bIsFolder TINYINT NOT NULL DEFAULT 0, KEY (cClientCode), KEY "
+        u"(cOClientCode))");
     benchdataset::Must(*sql, u"INSERT INTO dir (cString,nDirType) VALUES ('Пункт',1),('Иванов',2)");
     CString values;
     for (int m = 0; m < kMaterials; ++m)
@@ -155,9 +161,24 @@ void BM_ReadAndBuild(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Read)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Build)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_ReadAndBuild)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Read)
+    ->Arg(200)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_Build)
+    ->Arg(200)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReadAndBuild)
+    ->Arg(200)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 
@@ -168,7 +189,8 @@ int main(int argc, char** argv) {
     MakeDatabase();
     auto sql = benchdataset::Open("pelmar_bench_workbook");
     CxSQL::SetAppConnection(sql.get());
-    g_folder = std::filesystem::temp_directory_path() / ("statement-workbook-bench-" + std::to_string(getpid()));
+    g_folder =
+        std::filesystem::temp_directory_path() / ("statement-workbook-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_folder);
     const int benchStatus = bench::RunBenchmarks(argc, argv);
     std::filesystem::remove_all(g_folder);

@@ -50,9 +50,13 @@ std::string BackupPath() {
 class BenchFolders : public CFolderMacroSource {
 public:
     CFolderMacroSource* pRest = nullptr;
-    CString GetModuleFileName() override { return CString(platform::FromNativePath(g_folder + "/program/bench")); }
+    CString GetModuleFileName() override {
+        return CString(platform::FromNativePath(g_folder + "/program/bench"));
+    }
     CString GetShellFolder(int) override { return CString(platform::FromNativePath(g_folder)); }
-    CString GetAppString(UINT nIndex) override { return pRest != nullptr ? pRest->GetAppString(nIndex) : CString(); }
+    CString GetAppString(UINT nIndex) override {
+        return pRest != nullptr ? pRest->GetAppString(nIndex) : CString();
+    }
 };
 
 std::string Utf16Le(const std::u16string& text) {
@@ -78,13 +82,15 @@ void MakeFixture(const std::string& conversionFile) {
     out << "table mekt3_orginfo ROWID INT, cValue TEXT, nRegionID INT\n";
     for (int id : {2, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15, 18, 24, 26})
         out << "row " << id << "\tvalue " << id << "\t0\n";
-    out << "table mekt3_traininglist ROWID INT, nTopicID INT, nNumberOfClients INT, nTimeInHours INT, dDate DATE, "
+    out << "table mekt3_traininglist ROWID INT, nTopicID INT, nNumberOfClients INT, nTimeInHours INT, dDate "
+           "DATE, "
            "cTrainers TEXT, cComment TEXT, nForType INT, nGroupID INT, bIsFolder INT, cName VARCHAR(50)\n";
     for (long i = 1; i <= std::max(1L, std::lround(2000 * g_scale)); ++i)
-        out << "row " << i << "\t" << pick(20) << "\t" << pick(30) << "\t2\t2008-05-01\tТренер\tЗанятие\t1\t0\t0\tТренинг "
-            << i << "\n";
+        out << "row " << i << "\t" << pick(20) << "\t" << pick(30)
+            << "\t2\t2008-05-01\tТренер\tЗанятие\t1\t0\t0\tТренинг " << i << "\n";
     // Directories: ids 1000 + n by type; types 5 and 6 are looked up in the conversion file.
-    out << "table mekt3_directories ROWID INT, nGroupID INT, nDirectoryType INT, bIsFolder INT, cString TEXT, "
+    out << "table mekt3_directories ROWID INT, nGroupID INT, nDirectoryType INT, bIsFolder INT, cString "
+           "TEXT, "
            "cDescription TEXT, cOtherInfo TEXT, nWorkplaceType INT, nType INT, nMinValue INT, nMaxValue INT, "
            "nDefValue INT, nCircul INT\n";
     const int counts[] = {0, 20, 50, 100, 20, 10, 10, 10};
@@ -92,8 +98,8 @@ void MakeFixture(const std::string& conversionFile) {
         for (int n = 1; n <= counts[type]; ++n) {
             const int id = type * 1000 + n;
             const std::string name = "(п) Элемент " + std::to_string(n);
-            out << "row " << id << "\t" << type << "\t" << type << "\t0\t" << name << "\tописание\tещё\t1\t" << 65536 * n
-                << "\t1\t2\t3\t4\n";
+            out << "row " << id << "\t" << type << "\t" << type << "\t0\t" << name << "\tописание\tещё\t1\t"
+                << 65536 * n << "\t1\t2\t3\t4\n";
             if (type == 5 || type == 6)
                 conversion += std::u16string(1, char16_t(u'0' + type)) + u":Элемент " +
                               CString::FromUtf8(std::to_string(n)).GetString() + u"\t" +
@@ -111,24 +117,29 @@ void MakeFixture(const std::string& conversionFile) {
     for (long i = 1; i <= nVisits; ++i) {
         const long roll = pick(50);
         const long item = roll == 1 ? -3 : roll == 2 ? -2 : 3000 + pick(counts[3]);
-        out << "row " << pick(nReports) << "\t" << pick(nClients) << "\t" << item << "\t" << pick(20) << "\t" << i % 20
-            << "\n";
+        out << "row " << pick(nReports) << "\t" << pick(nClients) << "\t" << item << "\t" << pick(20) << "\t"
+            << i % 20 << "\n";
     }
-    out << "table mekt3_clientdata ROWID INT, cClientCode VARCHAR(64), dFirstDate DATE, dUpdateDate DATE, nBirthYear "
-           "INT, dStartInPrjDate DATE, nSex INT, cComment TEXT, nGroupID INT, bIsFolder INT, nClientType INT, "
+    out << "table mekt3_clientdata ROWID INT, cClientCode VARCHAR(64), dFirstDate DATE, dUpdateDate DATE, "
+           "nBirthYear "
+           "INT, dStartInPrjDate DATE, nSex INT, cComment TEXT, nGroupID INT, bIsFolder INT, nClientType "
+           "INT, "
            "bSecondary INT, bFromOther INT\n";
     for (long i = 1; i <= nClients; ++i)
-        out << "row " << i << "\tK" << i << "\t2008-01-02\t2008-02-03\t" << 1960 + pick(40) << "\t2008-01-05\t"
-            << pick(2) << "\tкомментарий\t0\t0\t" << pick(8) << "\t0\t0\n";
-    out << "table mekt3_drugusedata ROWID INT, dUpdateDate DATE, nBasicDrug INT, nMainRoute INT, nSecondaryDrug INT, "
+        out << "row " << i << "\tK" << i << "\t2008-01-02\t2008-02-03\t" << 1960 + pick(40)
+            << "\t2008-01-05\t" << pick(2) << "\tкомментарий\t0\t0\t" << pick(8) << "\t0\t0\n";
+    out << "table mekt3_drugusedata ROWID INT, dUpdateDate DATE, nBasicDrug INT, nMainRoute INT, "
+           "nSecondaryDrug INT, "
            "nUseFrequency INT, nParticipation INT, nDrugStartDate INT\n";
     for (long i = 1; i <= nClients; ++i)
-        out << "row " << i << "\t2008-02-03\t" << 4000 + pick(20) << "\t1\t2\t4\t" << 5000 + pick(10) << "\t1999\n";
+        out << "row " << i << "\t2008-02-03\t" << 4000 + pick(20) << "\t1\t2\t4\t" << 5000 + pick(10)
+            << "\t1999\n";
     out << "table mekt3_riskbehavior ROWID INT, nUseDirtySyr INT, nDesinfectionWay INT, nGivingUsed INT, "
            "nLastInjectWith INT, nUsingCondom INT, nLastSexualPart INT, dFirstDate DATE, dUpdateDate INT\n";
     for (long i = 1; i <= nClients; ++i)
         out << "row " << i << "\t1\t2\t3\t4\t5\t" << pick(3) << "\t2008-01-02\t20080203\n";
-    out << "table mekt3_socialstatus ROWID INT, nEploymentStatus INT, cOtherEployment VARCHAR(30), nPlaceOfLiving "
+    out << "table mekt3_socialstatus ROWID INT, nEploymentStatus INT, cOtherEployment VARCHAR(30), "
+           "nPlaceOfLiving "
            "INT, nEducationLevel INT, nLegalProblem INT, nChildCount INT, dUpdateDate INT, bRegPolice INT, "
            "bNarcoDisp INT\n";
     for (long i = 1; i <= nClients; ++i)
@@ -136,7 +147,8 @@ void MakeFixture(const std::string& conversionFile) {
     out << "table mekt3_healthstatus nClientID INT, nDisease INT, nStatus INT, nTreatmentStartDate TEXT\n";
     for (long i = 1; i <= nClients; ++i)
         out << "row " << i << "\t" << 6000 + pick(10) << "\t" << pick(2) - 1 << "\t2005-03-04\n";
-    out << "table mekt3_dailyreport ROWID INT, dDate DATE, nWorker1 INT, nWorker2 INT, nWorker3 INT, nWorkPlace INT, "
+    out << "table mekt3_dailyreport ROWID INT, dDate DATE, nWorker1 INT, nWorker2 INT, nWorker3 INT, "
+           "nWorkPlace INT, "
            "cComment VARCHAR(50), nGroupID INT, bIsFolder INT\n";
     for (long i = 1; i <= nReports; ++i)
         out << "row " << i << "\t2008-03-01\t" << 2000 + pick(50) << "\t" << 2000 + pick(50) << "\t-1\t"

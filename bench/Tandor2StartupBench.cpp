@@ -32,7 +32,8 @@ namespace {
 
 // A program run to its end with the arguments and the environment, its error output into the file;
 // its exit status.
-int Spawn(std::vector<std::string> args, std::vector<std::string> env, const std::string& errors = "/dev/null") {
+int Spawn(std::vector<std::string> args, std::vector<std::string> env,
+          const std::string& errors = "/dev/null") {
     std::vector<char*> argv, envp;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -85,8 +86,10 @@ int RunProgram(const std::string& program, const std::string& home, const std::s
                const char* socket) {
     std::vector<std::string> env = {"MYSQL_UNIX_PORT=" + std::string(socket),
                                     "TANDOR2_CONFIG_PACKAGE=" + package,
-                                    "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-                                    "QT_QPA_PLATFORM=offscreen", "HOME=" + home};
+                                    "XDG_DATA_HOME=" + home + "/data",
+                                    "XDG_CONFIG_HOME=" + home + "/config",
+                                    "QT_QPA_PLATFORM=offscreen",
+                                    "HOME=" + home};
     if (const char* fonts = std::getenv("FONTCONFIG_FILE"))
         env.push_back("FONTCONFIG_FILE=" + std::string(fonts));
     return Spawn({program, "--user=root", "--smoke=" + home + "/startup.png"}, env, home + "/errors.log");

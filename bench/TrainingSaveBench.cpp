@@ -76,8 +76,8 @@ void Cleanup(CxSQL& sql) {
 
 CDTraining* OpenForm(CWnd* host, int nTraining, UINT nID) {
     auto* form = new CDTraining;
-    form->SetDXRecord(AllocateSQLDXRecord(u"traininglist", static_cast<ULONG>(nTraining), FALSE), eaChangeRecord,
-                      nullptr, FALSE);
+    form->SetDXRecord(AllocateSQLDXRecord(u"traininglist", static_cast<ULONG>(nTraining), FALSE),
+                      eaChangeRecord, nullptr, FALSE);
     form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1010, 650), host, nID, nullptr);
     form->SendMessage(WM_INITIALUPDATE);
     return form;
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
     }
     CxResult donor = main->Query(u"SELECT MIN(ROWID) FROM dir WHERE nDirType=12");
     const LONG nDonor = donor.isValid() && donor.FetchRow(0) ? donor.LFieldValue(static_cast<LONG>(0)) : 0;
-    for (const auto& [nTraining, nForType] : {std::pair{kClientsTraining, 1}, std::pair{kDoctorsTraining, 4}}) {
+    for (const auto& [nTraining, nForType] :
+         {std::pair{kClientsTraining, 1}, std::pair{kDoctorsTraining, 4}}) {
         CString sql;
         sql.Format(u"INSERT INTO traininglist (ROWID,cName,nTopicID,nTrainingType,nDonorID,nNumberOfClients,"
                    u"nTimeInHours,dDate,nForType,bIsFolder,nGroupID,nRegionDataID) VALUES "
@@ -135,8 +136,8 @@ int main(int argc, char** argv) {
     g_clients->GetParticipants().SetWindowText(codes.GetString());
     g_doctors = OpenForm(host, kDoctorsTraining, 2);
     g_doctors->GetParticipants().SetWindowText(names.GetString());
-    std::fprintf(stderr, "participants: %d client codes, %d doctors' names\n", g_clients->GetParticipants().GetCount(),
-                 g_doctors->GetParticipants().GetCount());
+    std::fprintf(stderr, "participants: %d client codes, %d doctors' names\n",
+                 g_clients->GetParticipants().GetCount(), g_doctors->GetParticipants().GetCount());
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 

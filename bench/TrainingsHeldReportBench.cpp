@@ -35,21 +35,29 @@ using Counts = reportbench::TrainingCounts;
 // The unique people of the period (block 0), then per topic (1) and per audience (2) in the
 // report's order: trainings, listeners, unique people (audience and client), hours.
 CString HandStatement() {
-    const CString period = u" WHERE dDate BETWEEN '" + g_from.Format(u"%Y-%m-%d") + u"' AND '" +
-                           g_to.Format(u"%Y-%m-%d") + u"'";
+    const CString period =
+        u" WHERE dDate BETWEEN '" + g_from.Format(u"%Y-%m-%d") + u"' AND '" + g_to.Format(u"%Y-%m-%d") + u"'";
     const auto block = [](int k, const char16_t* key) {
         CString n;
         n.Format(u"%d", k);
         const CString column = key;
-        return u" UNION ALL SELECT " + n + u",a." + column + u",a.n,a.c,IFNULL(u.n,0),a.h FROM (SELECT " + column +
-               u",COUNT(*) AS n,IFNULL(SUM(nNumberOfClients),0) AS c,IFNULL(SUM(nTimeInHours),0) AS h FROM t GROUP "
-               u"BY " + column + u") a LEFT JOIN (SELECT " + column + u",COUNT(DISTINCT nForType,nClientID) AS n "
-               u"FROM p GROUP BY " + column + u") u ON u." + column + u"=a." + column;
+        return u" UNION ALL SELECT " + n + u",a." + column + u",a.n,a.c,IFNULL(u.n,0),a.h FROM (SELECT " +
+               column +
+               u",COUNT(*) AS n,IFNULL(SUM(nNumberOfClients),0) AS c,IFNULL(SUM(nTimeInHours),0) AS h FROM t "
+               u"GROUP "
+               u"BY " +
+               column + u") a LEFT JOIN (SELECT " + column +
+               u",COUNT(DISTINCT nForType,nClientID) AS n "
+               u"FROM p GROUP BY " +
+               column + u") u ON u." + column + u"=a." + column;
     };
-    return u"WITH t AS (SELECT ROWID,nTopicID,nForType,nNumberOfClients,nTimeInHours FROM traininglist" + period +
+    return u"WITH t AS (SELECT ROWID,nTopicID,nForType,nNumberOfClients,nTimeInHours FROM traininglist" +
+           period +
            u"),p AS (SELECT t.nTopicID,t.nForType,s.nClientID FROM t JOIN trainingssubdata s ON "
-           u"s.nTrainingID=t.ROWID) SELECT 0 AS k,NULL AS id,0,0,(SELECT COUNT(DISTINCT nForType,nClientID) FROM "
-           u"p),0" + block(1, u"nTopicID") + block(2, u"nForType") + u" ORDER BY k,id";
+           u"s.nTrainingID=t.ROWID) SELECT 0 AS k,NULL AS id,0,0,(SELECT COUNT(DISTINCT nForType,nClientID) "
+           u"FROM "
+           u"p),0" +
+           block(1, u"nTopicID") + block(2, u"nForType") + u" ORDER BY k,id";
 }
 
 // The report's page; empty when the build failed.
@@ -97,7 +105,8 @@ int Differences(const std::vector<Counts>& page, const std::vector<std::string>&
                 const std::vector<Counts>& hand, const std::vector<std::string>& handLabels) {
     int nDiffer = page.size() == hand.size() ? 0 : 1;
     if (nDiffer != 0)
-        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", page.size(), hand.size());
+        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", page.size(),
+                     hand.size());
     for (size_t r = 0; r < page.size() && r < hand.size(); ++r) {
         if (pageLabels[r] != handLabels[r]) {
             ++nDiffer;
@@ -107,7 +116,8 @@ int Differences(const std::vector<Counts>& page, const std::vector<std::string>&
         for (size_t i = 0; i < 4; ++i)
             if (page[r][i] != hand[r][i]) {
                 ++nDiffer;
-                std::fprintf(stderr, "row %zu, cell %zu: page %ld, by hand %ld\n", r + 1, i + 2, page[r][i], hand[r][i]);
+                std::fprintf(stderr, "row %zu, cell %zu: page %ld, by hand %ld\n", r + 1, i + 2, page[r][i],
+                             hand[r][i]);
             }
     }
     return nDiffer;
@@ -144,7 +154,8 @@ bool SetUp(reportbench::ReportProgram& program) {
     const int last = bFound ? static_cast<int>(span.LFieldValue(LONG{1})) : 2024;
     g_from = CxOleDateTime(first, 1, 1, 0, 0, 0);
     g_to = CxOleDateTime(last, 12, 31, 0, 0, 0);
-    std::fprintf(stderr, "%d - %d, %ld trainings\n", first, last, bFound ? static_cast<long>(span.LFieldValue(2)) : 0L);
+    std::fprintf(stderr, "%d - %d, %ld trainings\n", first, last,
+                 bFound ? static_cast<long>(span.LFieldValue(2)) : 0L);
     return true;
 }
 

@@ -69,18 +69,22 @@ bool EnsureTrainings() {
     }
     for (LONG copy = 1; base * (copy + 1) <= kTrainings; ++copy) {
         const std::string shift = std::to_string(base * copy);
-        benchdataset::Must(*sql, CString::FromUtf8(
-                                     "INSERT INTO traininglist (ROWID,nTopicID,nNumberOfClients,nTimeInHours,dDate,"
-                                     "cTrainers,nForType,cName,nGroupID,bIsFolder,nDonorID,nRegionDataID,nTrainingType) "
-                                     "SELECT ROWID+" + shift +
-                                     ",nTopicID,nNumberOfClients,nTimeInHours,dDate,cTrainers,nForType,cName,nGroupID,"
-                                     "bIsFolder,nDonorID,nRegionDataID,nTrainingType FROM traininglist WHERE ROWID<=" +
-                                     std::to_string(base)));
-        benchdataset::Must(*sql, CString::FromUtf8(
-                                     "INSERT INTO trainingssubdata (nTrainingID,nClientID,nRegionDataID,nStuff,nOther) "
-                                     "SELECT nTrainingID+" + shift +
-                                     ",nClientID,nRegionDataID,nStuff,nOther FROM trainingssubdata WHERE nTrainingID<=" +
-                                     std::to_string(base)));
+        benchdataset::Must(
+            *sql, CString::FromUtf8(
+                      "INSERT INTO traininglist (ROWID,nTopicID,nNumberOfClients,nTimeInHours,dDate,"
+                      "cTrainers,nForType,cName,nGroupID,bIsFolder,nDonorID,nRegionDataID,nTrainingType) "
+                      "SELECT ROWID+" +
+                      shift +
+                      ",nTopicID,nNumberOfClients,nTimeInHours,dDate,cTrainers,nForType,cName,nGroupID,"
+                      "bIsFolder,nDonorID,nRegionDataID,nTrainingType FROM traininglist WHERE ROWID<=" +
+                      std::to_string(base)));
+        benchdataset::Must(
+            *sql,
+            CString::FromUtf8(
+                "INSERT INTO trainingssubdata (nTrainingID,nClientID,nRegionDataID,nStuff,nOther) "
+                "SELECT nTrainingID+" +
+                shift + ",nClientID,nRegionDataID,nStuff,nOther FROM trainingssubdata WHERE nTrainingID<=" +
+                std::to_string(base)));
     }
     return Count(*sql, "SELECT COUNT(*) FROM traininglist") == kTrainings;
 }
@@ -92,18 +96,21 @@ using Counts = reportbench::TrainingCounts;
 // people (clients, staff and other people once per audience), over the organisations of every
 // service point.
 CString HandStatement() {
-    const std::string where = " WHERE t.dDate BETWEEN STR_TO_DATE('" + g_from + "','%Y%m%d') AND STR_TO_DATE('" +
-                              g_to + "','%Y%m%d') AND t.nTrainingType=" + std::to_string(kType) +
-                              " AND t.nRegionDataID IN (SELECT nRegionDataID FROM dir WHERE nDirType=1 AND bIsFolder=0)";
+    const std::string where =
+        " WHERE t.dDate BETWEEN STR_TO_DATE('" + g_from + "','%Y%m%d') AND STR_TO_DATE('" + g_to +
+        "','%Y%m%d') AND t.nTrainingType=" + std::to_string(kType) +
+        " AND t.nRegionDataID IN (SELECT nRegionDataID FROM dir WHERE nDirType=1 AND bIsFolder=0)";
     const std::string blocks = " JOIN (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) k";
     const std::string key = "k.k,CASE k.k WHEN 1 THEN t.nTopicID WHEN 2 THEN t.nForType ELSE 0 END AS id";
     return CString::FromUtf8(
         "SELECT k,id,SUM(n),SUM(c),SUM(u),SUM(h) FROM (SELECT " + key +
-        ",COUNT(*) AS n,IFNULL(SUM(t.nNumberOfClients),0) AS c,0 AS u,IFNULL(SUM(t.nTimeInHours),0) AS h FROM "
-        "traininglist t" + blocks + where + " GROUP BY k.k,id UNION ALL SELECT " + key +
+        ",COUNT(*) AS n,IFNULL(SUM(t.nNumberOfClients),0) AS c,0 AS u,IFNULL(SUM(t.nTimeInHours),0) AS h "
+        "FROM "
+        "traininglist t" +
+        blocks + where + " GROUP BY k.k,id UNION ALL SELECT " + key +
         ",0,0,COUNT(DISTINCT t.nForType,s.nClientID)+COUNT(DISTINCT t.nForType,s.nStuff)+COUNT(DISTINCT "
-        "t.nForType,s.nOther),0 FROM traininglist t JOIN trainingssubdata s ON s.nTrainingID=t.ROWID" + blocks + where +
-        " GROUP BY k.k,id) x GROUP BY k,id ORDER BY k,id");
+        "t.nForType,s.nOther),0 FROM traininglist t JOIN trainingssubdata s ON s.nTrainingID=t.ROWID" +
+        blocks + where + " GROUP BY k.k,id) x GROUP BY k,id ORDER BY k,id");
 }
 
 CString RunReport() {
@@ -115,14 +122,16 @@ CString RunReport() {
 
 // The labels and cells that differ between the page's count rows (the text, three counts, the time
 // in days) and the hand rows, written out.
-int Differences(const CString& page, const std::vector<Counts>& hand, const std::vector<std::string>& labels) {
+int Differences(const CString& page, const std::vector<Counts>& hand,
+                const std::vector<std::string>& labels) {
     std::vector<std::vector<std::string>> shown;
     for (const auto& cells : reportbench::TableRows(page.ToUtf8()))
         if (cells.size() == 5 && reportbench::CountCell(cells[1]) >= 0)
             shown.push_back(cells);
     int nDiffer = shown.size() == hand.size() ? 0 : 1;
     if (nDiffer != 0)
-        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", shown.size(), hand.size());
+        std::fprintf(stderr, "the page has %zu count rows, the hand statement %zu\n", shown.size(),
+                     hand.size());
     for (size_t r = 0; r < shown.size() && r < hand.size(); ++r) {
         if (shown[r][0] != labels[r]) {
             ++nDiffer;
@@ -135,8 +144,8 @@ int Differences(const CString& page, const std::vector<Counts>& hand, const std:
         for (size_t i = 0; i < 4; ++i)
             if (shown[r][i + 1] != expected[i]) {
                 ++nDiffer;
-                std::fprintf(stderr, "row %zu, cell %zu: page %s, by hand %s\n", r + 1, i + 2, shown[r][i + 1].c_str(),
-                             expected[i].c_str());
+                std::fprintf(stderr, "row %zu, cell %zu: page %s, by hand %s\n", r + 1, i + 2,
+                             shown[r][i + 1].c_str(), expected[i].c_str());
             }
     }
     return nDiffer;
@@ -152,7 +161,8 @@ void BM_TrainingsReport_ByTurns(benchmark::State& state) {
     std::vector<std::string> labels;
     if (!reportbench::BuildAgainstHand(
             state, nullptr, built, [&] { return !(page = RunReport()).IsEmpty(); }, byHand,
-            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &rows, &labels); }, "the report failed"))
+            [&] { return reportbench::TrainingRowsByHand(*g_sql, hand, &rows, &labels); },
+            "the report failed"))
         return;
     reportbench::KeepPage(page);
     if (Differences(page, rows, labels) != 0) {
@@ -190,15 +200,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the sample configuration was not read\n");
         return 1;
     }
-    CxResult range = main->Query(u"SELECT DATE_FORMAT(MIN(dDate),'%Y%m%d'),DATE_FORMAT(MAX(dDate),'%Y%m%d') FROM "
-                                 u"traininglist");
+    CxResult range =
+        main->Query(u"SELECT DATE_FORMAT(MIN(dDate),'%Y%m%d'),DATE_FORMAT(MAX(dDate),'%Y%m%d') FROM "
+                    u"traininglist");
     if (!range.FetchRow(0))
         return 1;
     g_from = range.SFieldValue(LONG{0}).ToUtf8();
     g_to = range.SFieldValue(LONG{1}).ToUtf8();
 
     CWnd host;
-    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0);
+    host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr,
+                  0);
     CRTrainigs dialog;
     if (!dialog.Create(IDD_REPORT_TRAININGS, &host)) {
         std::fprintf(stderr, "the dialog was not made\n");
@@ -207,14 +219,16 @@ int main(int argc, char** argv) {
     dialog.UpdateData(FALSE);
     dialog.m_type.Select(kType);
     dialog.m_poshList.CheckByType(1, -1);
-    dialog.m_dtFrom.ParseDateTime(CString::FromUtf8(g_from.substr(0, 4) + "-" + g_from.substr(4, 2) + "-" +
-                                                    g_from.substr(6, 2)),
-                                  VAR_DATEVALUEONLY);
+    dialog.m_dtFrom.ParseDateTime(
+        CString::FromUtf8(g_from.substr(0, 4) + "-" + g_from.substr(4, 2) + "-" + g_from.substr(6, 2)),
+        VAR_DATEVALUEONLY);
     dialog.m_dtTo.ParseDateTime(
-        CString::FromUtf8(g_to.substr(0, 4) + "-" + g_to.substr(4, 2) + "-" + g_to.substr(6, 2)), VAR_DATEVALUEONLY);
+        CString::FromUtf8(g_to.substr(0, 4) + "-" + g_to.substr(4, 2) + "-" + g_to.substr(6, 2)),
+        VAR_DATEVALUEONLY);
     g_dialog = &dialog;
-    std::fprintf(stderr, "trainings %ld from %s to %s\n", static_cast<long>(Count(*main, "SELECT COUNT(*) FROM traininglist")),
-                 g_from.c_str(), g_to.c_str());
+    std::fprintf(stderr, "trainings %ld from %s to %s\n",
+                 static_cast<long>(Count(*main, "SELECT COUNT(*) FROM traininglist")), g_from.c_str(),
+                 g_to.c_str());
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 

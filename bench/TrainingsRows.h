@@ -47,8 +47,8 @@ inline std::map<long, std::string> TrainingTopicTitles() {
 
 // The audiences' titles, as the program names them.
 inline std::string AudienceTitle(long nFor) {
-    static const char* const kTitles[] = {"для клиентов проекта", "для работников", "для милиции",
-                                          "для докторов", "для журналистов", "для других категорий"};
+    static const char* const kTitles[] = {"для клиентов проекта", "для работников",  "для милиции",
+                                          "для докторов",         "для журналистов", "для других категорий"};
     return nFor >= 1 && nFor <= 6 ? kTitles[nFor - 1] : "audience " + std::to_string(nFor);
 }
 
@@ -76,7 +76,7 @@ inline bool TrainingRowsByHand(CxSQL& sql, const CString& statement, std::vector
             const long id = rows.LFieldValue(LONG{1});
             const auto topic = topics.find(id);
             blocks[k].push_back(row);
-            labels[k].push_back(k == 2                 ? AudienceTitle(id)
+            labels[k].push_back(k == 2                  ? AudienceTitle(id)
                                 : topic != topics.end() ? topic->second
                                                         : "topic " + std::to_string(id));
         }

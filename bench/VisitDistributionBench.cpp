@@ -77,20 +77,24 @@ CString HandStatement(bool bPerPoint) {
         bits += (bits.IsEmpty() ? u"SELECT " : u" UNION ALL SELECT ") + Num(bit) + u" AS nBit";
     CxOleDateTime last = g_month;
     last.SetDate(g_month.GetYear(), g_month.GetMonth(), g_month.GetLastMonthDay());
-    return u"SELECT IFNULL(t.nWorkPlace,-1) AS p,b.nBit,LEAST(t.n,7) AS k,COUNT(*) FROM (SELECT v.nClientID," +
+    return u"SELECT IFNULL(t.nWorkPlace,-1) AS p,b.nBit,LEAST(t.n,7) AS k,COUNT(*) FROM (SELECT "
+           u"v.nClientID," +
            CString(bPerPoint ? u"r.nWorkPlace" : u"NULL AS nWorkPlace") +
            u",COUNT(DISTINCT v.nReportID) AS n FROM dailyreport r JOIN dir F ON F.ROWID=r.nWorkPlace AND "
-           u"F.nDirType=1 AND NOT F.bIsFolder JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE r.dDate BETWEEN '" +
+           u"F.nDirType=1 AND NOT F.bIsFolder JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE r.dDate "
+           u"BETWEEN '" +
            g_month.SQLDate() + u"' AND '" + last.SQLDate() + u"' GROUP BY v.nClientID" +
            CString(bPerPoint ? u",r.nWorkPlace WITH ROLLUP" : u"") +
            u") t JOIN clientdata c ON c.ROWID=t.nClientID LEFT JOIN clientdatachanges ch ON "
-           u"ch.nLastLinkID=t.nClientID LEFT JOIN (" + bits + u") b ON (ch.nClientType&b.nBit)<>0 GROUP BY p,b.nBit,k";
+           u"ch.nLastLinkID=t.nClientID LEFT JOIN (" +
+           bits + u") b ON (ch.nClientType&b.nBit)<>0 GROUP BY p,b.nBit,k";
 }
 
 bool RunHand(const CString& statement, Figures* pFigures) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     pFigures->clear();
@@ -140,12 +144,14 @@ std::string Between(const std::string& text, const std::string& open, const std:
     }
     const size_t to = text.find(close, from + open.size());
     at = to == std::string::npos ? std::string::npos : to + close.size();
-    return text.substr(from + open.size(), to == std::string::npos ? std::string::npos : to - from - open.size());
+    return text.substr(from + open.size(),
+                       to == std::string::npos ? std::string::npos : to - from - open.size());
 }
 
 // The page's rows as drawn: each point's name, then its diagrams' titles, scale marks and cells.
 std::vector<PageRow> PageRows(const std::string& page) {
-    const std::string kPoint = "<td style='writing-mode: tb-rl;'>", kDiagram = "<table style='border-collapse";
+    const std::string kPoint = "<td style='writing-mode: tb-rl;'>",
+                      kDiagram = "<table style='border-collapse";
     const std::string kMark = "<td style='text-align:right;border-right:1px solid black'>";
     const std::string kFilled = "<td style='border:1px solid #333333;background:#95b3d7'>&nbsp;</td>";
     const std::string kCell = "<td style='background:#eeeeee;text-align:right'>";
@@ -260,8 +266,8 @@ int Differences(const CString& page, const Figures& hand, bool bPerPoint) {
         std::fprintf(stderr, "the page has %zu rows, the hand figures %zu\n", shown.size(), expected.size());
     for (size_t r = 0; r < shown.size() && r < expected.size(); ++r)
         if (shown[r] != expected[r] && ++nDiffer <= 5)
-            std::fprintf(stderr, "the row of %s differs from the hand figures' (%s)\n", shown[r].first.c_str(),
-                         expected[r].first.c_str());
+            std::fprintf(stderr, "the row of %s differs from the hand figures' (%s)\n",
+                         shown[r].first.c_str(), expected[r].first.c_str());
     return nDiffer;
 }
 

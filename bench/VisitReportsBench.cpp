@@ -65,7 +65,6 @@ public:
 
 enum Kind { kNew, kRegular, kByYears };
 
-
 CString Date(const CxOleDateTime& d) {
     return d.Format(u"%Y-%m-%d");
 }
@@ -92,7 +91,8 @@ CString RunReport(Kind kind) {
 // with the line's item in the directory as the report reads them.
 CString Visits(const CxOleDateTime& from) {
     return u"SELECT DISTINCT dv.nClientID,dr.ROWID AS r,dr.dDate FROM dailyreport dr JOIN dir p ON "
-           u"p.ROWID=dr.nWorkPlace AND p.nDirType=1 AND NOT p.bIsFolder JOIN dailyvisits dv ON dv.nReportID=dr.ROWID "
+           u"p.ROWID=dr.nWorkPlace AND p.nDirType=1 AND NOT p.bIsFolder JOIN dailyvisits dv ON "
+           u"dv.nReportID=dr.ROWID "
            u"JOIN dir m ON m.ROWID=dv.nItem WHERE dr.dDate BETWEEN '" +
            Date(from) + u"' AND '" + Date(g_end) + u"'";
 }
@@ -166,13 +166,17 @@ CString HandStatement(Kind kind) {
     // The summary's lines (0: per sex, risk group at the period end and year the clients), then the
     // clients' table (1: per client and year its sex and visits).
     const CString end = Date(g_end);
-    return v + u",l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER (PARTITION "
-               u"BY nClientID ORDER BY IF(dDate<='" + end + u"',0,1),IF(dDate<='" + end +
+    return v +
+           u",l AS (SELECT nClientID,nClientType FROM (SELECT nClientID,nClientType,ROW_NUMBER() OVER "
+           u"(PARTITION "
+           u"BY nClientID ORDER BY IF(dDate<='" +
+           end + u"',0,1),IF(dDate<='" + end +
            u"',dDate,NULL) DESC,dDate,ROWID DESC) AS n FROM clientdatachanges) AS t WHERE n=1) SELECT 0 AS k,"
            u"IFNULL(c.nSex,0) AS s,IFNULL(l.nClientType,0) AS g,y,COUNT(*) FROM (SELECT DISTINCT nClientID,"
            u"YEAR(dDate) AS y FROM v) v" +
            clients +
-           u" LEFT JOIN l ON l.nClientID=v.nClientID GROUP BY s,g,y UNION ALL SELECT 1,IFNULL(MAX(c.nSex),0),0,"
+           u" LEFT JOIN l ON l.nClientID=v.nClientID GROUP BY s,g,y UNION ALL SELECT "
+           u"1,IFNULL(MAX(c.nSex),0),0,"
            u"YEAR(v.dDate) AS y,COUNT(DISTINCT v.r) FROM v" +
            clients + u" GROUP BY v.nClientID,y ORDER BY 1,2,3,4";
 }
@@ -189,7 +193,8 @@ struct Figures {
 bool RunHand(Kind kind, const CString& statement, Figures* pFigures) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     *pFigures = Figures();

@@ -103,7 +103,8 @@ struct Figures {
 bool RunHand(const CString& statement, Figures* pFigures) {
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     *pFigures = Figures();
@@ -159,8 +160,8 @@ int Differences(const CString& page, const Figures& hand) {
         if (*pShown == *pHand)
             continue;
         ++nDiffer;
-        std::fprintf(stderr, "the %s table differs: %zu lines on the page, %zu by hand\n", pszTable, pShown->size(),
-                     pHand->size());
+        std::fprintf(stderr, "the %s table differs: %zu lines on the page, %zu by hand\n", pszTable,
+                     pShown->size(), pHand->size());
         int nWritten = 0;
         for (size_t r = 0; r < pShown->size() && r < pHand->size() && nWritten < 5; ++r)
             if ((*pShown)[r] != (*pHand)[r]) {

@@ -97,10 +97,14 @@ CString HandWritten(bool bConsultations) {
     if (!bConsultations)
         return u"WITH p AS (" + GroupPeriods() +
                u"),v AS (SELECT DISTINCT YEAR(dr.dDate) AS y,wp.nTown,dv.nClientID FROM dailyreport dr JOIN "
-               u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 "
-               u"WHERE " + period + u") SELECT v.y,v.nTown,p.nClientType,cd.nSex,COUNT(*) FROM v JOIN clientdata cd "
+               u"dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND "
+               u"wp.nDirType=1 "
+               u"WHERE " +
+               period +
+               u") SELECT v.y,v.nTown,p.nClientType,cd.nSex,COUNT(*) FROM v JOIN clientdata cd "
                u"ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder JOIN p ON p.nClientID=v.nClientID AND "
-               u"STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e GROUP BY v.y,v.nTown,p.nClientType,"
+               u"STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e GROUP BY "
+               u"v.y,v.nTown,p.nClientType,"
                u"cd.nSex";
     // The flags summed per client, year, item and town first, for the same reason.
     CString flags, sums;
@@ -110,21 +114,27 @@ CString HandWritten(bool bConsultations) {
         flags += u",SUM(IF(dv.nCount&" + n + u",1,0)) AS f" + n;
         sums += u",SUM(v.f" + n + u")";
     }
-    return u"WITH p AS (" + GroupPeriods() + u"),v AS (SELECT YEAR(dr.dDate) AS y,dv.nItem,wp.nTown,dv.nClientID" +
-           flags +
-           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON m.ROWID=dv.nItem AND "
-           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND wp.nDirType=1 WHERE " +
-           period + u" GROUP BY y,dv.nItem,wp.nTown,dv.nClientID) SELECT v.y,m.cString,v.nTown,p.nClientType,cd.nSex" +
+    return u"WITH p AS (" + GroupPeriods() +
+           u"),v AS (SELECT YEAR(dr.dDate) AS y,dv.nItem,wp.nTown,dv.nClientID" + flags +
+           u" FROM dailyreport dr JOIN dailyvisits dv ON dv.nReportID=dr.ROWID JOIN dir m ON "
+           u"m.ROWID=dv.nItem AND "
+           u"m.nDirType=3 AND m.nType&268369920=458752 JOIN dir wp ON wp.ROWID=dr.nWorkPlace AND "
+           u"wp.nDirType=1 WHERE " +
+           period +
+           u" GROUP BY y,dv.nItem,wp.nTown,dv.nClientID) SELECT v.y,m.cString,v.nTown,p.nClientType,cd.nSex" +
            sums +
-           u" FROM v JOIN dir m ON m.ROWID=v.nItem JOIN clientdata cd ON cd.ROWID=v.nClientID AND NOT cd.bIsFolder "
-           u"JOIN p ON p.nClientID=v.nClientID AND STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND p.e "
+           u" FROM v JOIN dir m ON m.ROWID=v.nItem JOIN clientdata cd ON cd.ROWID=v.nClientID AND NOT "
+           u"cd.bIsFolder "
+           u"JOIN p ON p.nClientID=v.nClientID AND STR_TO_DATE(CONCAT(v.y,'1231'),'%Y%m%d') BETWEEN p.s AND "
+           u"p.e "
            u"GROUP BY v.y,v.nItem,v.nTown,p.nClientType,cd.nSex";
 }
 
 long RunHand(bool bConsultations) {
     CxResult rows = g_sql->Query(HandWritten(bConsultations));
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return -1;
     }
     return rows.RowsCount();
@@ -169,7 +179,8 @@ bool HandFigures(bool bConsultations, const CString& statement, Figures* pRows) 
     static const auto towns = Towns();
     CxResult rows = g_sql->Query(statement);
     if (!rows.isValid()) {
-        std::fprintf(stderr, "the hand-written statement failed: %s\n", g_sql->GetSqlErrorString().ToUtf8().c_str());
+        std::fprintf(stderr, "the hand-written statement failed: %s\n",
+                     g_sql->GetSqlErrorString().ToUtf8().c_str());
         return false;
     }
     // Year, [consultation,] town, risk group, sex, then the counts.
@@ -232,7 +243,8 @@ template <class Report> void AgainstHand(benchmark::State& state, bool bConsulta
         return;
     const Figures shown = PageFigures(page, bConsultations ? 6 : 1);
     if (const size_t nDiffer = Differences(shown, handRows); nDiffer != 0) {
-        std::fprintf(stderr, "%zu rows on the page, %zu by hand; %zu differ\n", shown.size(), handRows.size(), nDiffer);
+        std::fprintf(stderr, "%zu rows on the page, %zu by hand; %zu differ\n", shown.size(), handRows.size(),
+                     nDiffer);
         state.SkipWithError("the report's cells differ from the hand statement's figures");
         return;
     }

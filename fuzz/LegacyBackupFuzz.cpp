@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CPelmarApp app;
     static const std::string native = NativeFile();
     static const CString path(platform::FromNativePath(native));
-    if (!fuzz::WriteBlockContainer(native, path, data, size,
-                                   {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
+    if (!fuzz::WriteBlockContainer(
+            native, path, data, size,
+            {{u"dbxVersion", false}, {u"dbxName", false}, {u"dbxHeader", true}, {u"dbxData", true}}))
         return 0;
     // Made once: the wizard and its pages cost more than reading a small file.
     static Sink* pSink = [] {

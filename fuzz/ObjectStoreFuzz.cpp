@@ -20,7 +20,9 @@
 // the sanitizer's fake stack: in a long run that stack fills and every call searches it for room
 // (half the run's time after 50 000 inputs). Returned addresses of locals are left to the others.
 extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_stack_use_after_return=0";
+}
 
 namespace {
 
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CStringVars* pHeaderOnly = nullptr;
         std::unique_ptr<CObject> headerOnly(
             app.LoadObject(path, RUNTIME_CLASS(CStringVars), TRUE, &pHeaderOnly, TRUE));
-        if (headerOnly.get() != pHeaderOnly || pHeaderOnly == nullptr || Stored(*pHeaderOnly) != Stored(*header))
+        if (headerOnly.get() != pHeaderOnly || pHeaderOnly == nullptr ||
+            Stored(*pHeaderOnly) != Stored(*header))
             std::abort();
     }
     if (auto* vars = dynamic_cast<CStringVars*>(object.get())) {

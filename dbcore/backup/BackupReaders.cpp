@@ -48,7 +48,8 @@ int CBackupStreamReceiver::OnStreamRead_Statement(const std::string& statement) 
 void ReserveForLong(std::string& text, size_t nMore, size_t nMost) {
     // A long text grows once to its most instead of doubling: the pieces it leaves behind at each
     // step stay with the process.
-    if (text.size() + nMore > text.capacity() && text.size() + nMore > (size_t(1) << 20) && text.capacity() < nMost)
+    if (text.size() + nMore > text.capacity() && text.size() + nMore > (size_t(1) << 20) &&
+        text.capacity() < nMost)
         text.reserve(nMost);
 }
 
@@ -225,7 +226,8 @@ ULONGLONG CBackupStreamReceiver::GetStreamStatementLimit() {
     if (CxSQL* pSQL = CxSQL::Resolve(GetStreamConnection())) {
         CxResult result = pSQL->QueryA("SELECT @@max_allowed_packet");
         if (result.isValid() && result.FetchRow(-1) && result.RSFieldValue(LONG(0)) != nullptr) {
-            const ULONGLONG nServer = std::strtoull(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
+            const ULONGLONG nServer =
+                std::strtoull(result.SFieldValue(LONG(0)).ToUtf8().c_str(), nullptr, 10);
             if (nServer >= 4096)
                 m_nStatementLimit = nServer;
         }
@@ -410,7 +412,8 @@ int CNDXBackup::StreamReadData(SRD* pSRD) {
                 *m_pArchive >> nLength;
                 // Refused before anything is allocated: a stream may claim what it does not hold.
                 m_nDecoded += 4 + ULONGLONG(std::max<LONG>(nLength, 0));
-                if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() || m_nDecoded > nDecodedLimit)
+                if (present != 1 || nLength < 0 || ULONGLONG(nLength) > rows.Limit() ||
+                    m_nDecoded > nDecodedLimit)
                     AfxThrowArchiveException(CArchiveException::badIndex);
                 m_pArchive->CheckBytesLeft(ULONGLONG(nLength), 1);
                 // Read straight into the statement: no copy of a long cell apart from it.

@@ -98,7 +98,8 @@ CString CBackupStaging::OldDatabaseName(const CString& live) {
 int CBackupStaging::DropScratch(CxSQL* pSQL, const CString& live) {
     int bDone = 1;
     for (const CString& name : {LoadDatabaseName(live), OldDatabaseName(live)}) {
-        if (!name.IsEmpty() && Exists(pSQL, name) && !pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(name)).isValid())
+        if (!name.IsEmpty() && Exists(pSQL, name) &&
+            !pSQL->Query(u"DROP DATABASE IF EXISTS " + QuoteSQLName(name)).isValid())
             bDone = 0;
     }
     return bDone;
@@ -124,7 +125,8 @@ int CBackupStaging::Begin(CString& error) {
     m_sLoad = LoadDatabaseName(m_sLive);
     m_sOld = OldDatabaseName(m_sLive);
     if (m_sLoad.IsEmpty() || m_sOld.IsEmpty()) {
-        error = Translate(u"Имя текущей базы данных не допускает создания рабочей базы", u"CBackupStaging::Begin");
+        error = Translate(u"Имя текущей базы данных не допускает создания рабочей базы",
+                          u"CBackupStaging::Begin");
         return 0;
     }
     if (!DropScratch(m_pLive, m_sLive)) {
@@ -134,9 +136,9 @@ int CBackupStaging::Begin(CString& error) {
         return 0;
     }
     CString charset = u"utf8mb4", collation;
-    CxResult current = m_pLive->Query(
-        u"SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=" +
-        SafeSQL(m_sLive, 0));
+    CxResult current = m_pLive->Query(u"SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                                      u"information_schema.SCHEMATA WHERE SCHEMA_NAME=" +
+                                      SafeSQL(m_sLive, 0));
     if (current.isValid() && current.FetchRow(-1)) {
         charset = current.SFieldValue(LONG(0));
         collation = current.SFieldValue(LONG(1));

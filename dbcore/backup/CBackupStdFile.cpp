@@ -152,16 +152,35 @@ void AppendXMLRecordValue(std::string& out, const char* pData, size_t nLength) {
         const unsigned char c = p[i];
         const char* pszCode = nullptr;
         switch (c) {
-        case '<': pszCode = "#1"; break;
-        case '>': pszCode = "#2"; break;
-        case '#': pszCode = "#3"; break;
-        case '\n': pszCode = "#6"; break;
-        case '\r': pszCode = "#7"; break;
-        case '\t': pszCode = "#8"; break;
-        case '\'': pszCode = "#9"; break;
-        case '"': pszCode = "#0"; break;
-        case '&': pszCode = "#A"; break;
-        default: break;
+        case '<':
+            pszCode = "#1";
+            break;
+        case '>':
+            pszCode = "#2";
+            break;
+        case '#':
+            pszCode = "#3";
+            break;
+        case '\n':
+            pszCode = "#6";
+            break;
+        case '\r':
+            pszCode = "#7";
+            break;
+        case '\t':
+            pszCode = "#8";
+            break;
+        case '\'':
+            pszCode = "#9";
+            break;
+        case '"':
+            pszCode = "#0";
+            break;
+        case '&':
+            pszCode = "#A";
+            break;
+        default:
+            break;
         }
         if (pszCode != nullptr) {
             out.append(pszCode, 2);
@@ -186,16 +205,36 @@ size_t DecodeXMLRecordValue(char* pText, size_t nLength) {
         char plain = 0;
         if (c == '#' && i + 1 < nLength) {
             switch (pText[i + 1]) {
-            case '0': plain = '"'; break;
-            case '1': plain = '<'; break;
-            case '2': plain = '>'; break;
-            case '3': plain = '#'; break;
-            case '4': plain = ' '; break;
-            case '6': plain = '\n'; break;
-            case '7': plain = '\r'; break;
-            case '8': plain = '\t'; break;
-            case '9': plain = '\''; break;
-            case 'A': plain = '&'; break;
+            case '0':
+                plain = '"';
+                break;
+            case '1':
+                plain = '<';
+                break;
+            case '2':
+                plain = '>';
+                break;
+            case '3':
+                plain = '#';
+                break;
+            case '4':
+                plain = ' ';
+                break;
+            case '6':
+                plain = '\n';
+                break;
+            case '7':
+                plain = '\r';
+                break;
+            case '8':
+                plain = '\t';
+                break;
+            case '9':
+                plain = '\'';
+                break;
+            case 'A':
+                plain = '&';
+                break;
             case 'B': {
                 std::string byte;
                 if (i + 3 < nLength && FromHex(std::string(pText + i + 2, 2), byte)) {
@@ -205,7 +244,8 @@ size_t DecodeXMLRecordValue(char* pText, size_t nLength) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         if (plain == 0) {

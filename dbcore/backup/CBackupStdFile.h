@@ -115,7 +115,7 @@ private:
 
     const SRD* m_pSRD;
     size_t m_nBatch;
-    bool m_bRows = false; // LOAD DATA rows instead of INSERT statements
+    bool m_bRows = false;      // LOAD DATA rows instead of INSERT statements
     ULONGLONG m_nGathered = 0; // rows in m_statement
     std::string m_prefix;
     CxSQL* m_pSQL;

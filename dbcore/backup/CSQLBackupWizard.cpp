@@ -65,7 +65,8 @@ LONGLONG QuietWriteCounter(CxSQL* pSQL) {
     if (!status.isValid() || !status.FetchRow(-1) || status.RSFieldValue(LONG(1)) == nullptr)
         return -1;
     const LONGLONG nCounter = std::strtoll(status.SFieldValue(LONG(1)).ToUtf8().c_str(), nullptr, 10);
-    CxResult open = pSQL->QueryA("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_rows_modified > 0");
+    CxResult open =
+        pSQL->QueryA("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_rows_modified > 0");
     if (!open.isValid() || !open.FetchRow(-1) || open.SFieldValue(LONG(0)) != u"0")
         return -1;
     return nCounter;
@@ -131,7 +132,8 @@ CString CSQLBackupWizard::MakeSummary(int nWidth) {
     // The folder is the user's text: it opens that folder and nothing else, or is no link.
     CString text = u"<h2>" + tr(u"Параметры резервного копирования:") + u"</h2>\n" +
                    tr(u"Тип резеврной копии:") + cell(kind) +
-                   HTMLLink(u"openfolder:" + path, tr(u"Путь к резервной копии:")) + cell(SafeHTML(NativePathText(path)));
+                   HTMLLink(u"openfolder:" + path, tr(u"Путь к резервной копии:")) +
+                   cell(SafeHTML(NativePathText(path)));
     if (m_settings.get_OpenFolder())
         text += cell(tr(u"Открыть папку после завершения копирования"));
     text += u"\n\n" + tr(u"Нажмите кнопку <b>\"Выполнить\"</b> для запуска создания резервной копии");
@@ -330,8 +332,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Slot> m_reads;
-    size_t m_nTaken = 0;  // tables taken by the readers
-    size_t m_nWorker = 0; // the worker's next table
+    size_t m_nTaken = 0;   // tables taken by the readers
+    size_t m_nWorker = 0;  // the worker's next table
     size_t m_nWaiting = 0; // reads done, not yet taken
     bool m_bStop = false;
     std::atomic<bool> m_bStopRead{false};
@@ -396,7 +398,8 @@ bool CSQLBackupWizardProcessor::BeginSnapshots(CxSQL* pSQL) {
     LONGLONG nCounter = -1;
     if (m_pFile->CanHoldRecords() && CanReadSideBySide() && COleCompressedStreamFile::IsBackgroundAllowed()) {
         CxResult current = pSQL->QueryA("SELECT DATABASE()");
-        const bool bCurrent = current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr;
+        const bool bCurrent =
+            current.isValid() && current.FetchRow(-1) && current.RSFieldValue(LONG(0)) != nullptr;
         while (bCurrent && sides.size() + 1 < CSideReader::kReaders) {
             auto pSide = std::make_unique<CLocalSQL>();
             CxSQL* pSideSQL = *pSide;

@@ -34,13 +34,13 @@ const DLGITEMTEMPLATE kStartItems[] = {
     // The mode area: hidden whole while the organisation has no code.
     {u"STATIC", u"", IDC_EXPORT_MODEAREA, WS_CHILD, 0, 7, 122, 246, 102},
     {u"STATIC", u"Выберите режим экспорта:", 0xFFFF, kChild, 0, 7, 124, 246, 8},
-    {u"BUTTON", u"Экспорт всей базы", IDC_EXPORT_FULL, kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 14,
-     136, 232, 10},
-    {u"BUTTON", u"Экспорт изменений", IDC_EXPORT_CHANGES, kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 0, 14, 148,
-     232, 10},
+    {u"BUTTON", u"Экспорт всей базы", IDC_EXPORT_FULL, kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0,
+     14, 136, 232, 10},
+    {u"BUTTON", u"Экспорт изменений", IDC_EXPORT_CHANGES, kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 0, 14,
+     148, 232, 10},
     {u"STATIC", u"Режим экспорта не выбран!", IDC_EXPORT_MODETEXT, kChild, 0, 14, 162, 232, 44},
-    {u"BUTTON", u"Экспорт в XML (медленно)", IDC_EXPORT_XMLMODE, kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX,
-     0, 14, 210, 232, 10},
+    {u"BUTTON", u"Экспорт в XML (медленно)", IDC_EXPORT_XMLMODE,
+     kChild | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, 14, 210, 232, 10},
 };
 const DLGTEMPLATE kStart{
     WS_CHILD | DS_CONTROL | DS_SETFONT,          0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kStartItems,
@@ -53,11 +53,19 @@ const DLGITEMTEMPLATE kSecondItems[] = {
     {u"msctls_trackbar32", u"", IDC_EXPORT_LEVEL, kChild | WS_TABSTOP | TBS_AUTOTICKS, 0, 7, 20, 150, 18},
     {u"STATIC", u"", IDC_EXPORT_LEVELNAME, kChild, 0, 160, 24, 95, 8},
 };
-const DLGTEMPLATE kSecond{
-    WS_CHILD | DS_CONTROL | DS_SETFONT,           0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kSecondItems,
-    sizeof(kSecondItems) / sizeof(kSecondItems[0])};
-const platform::DialogRegistration s_second(u"dbcore", platform::ResourceModuleKind::Library, IDD_EXPORT_SECOND,
-                                            kSecond);
+const DLGTEMPLATE kSecond{WS_CHILD | DS_CONTROL | DS_SETFONT,
+                          0,
+                          0,
+                          0,
+                          260,
+                          230,
+                          nullptr,
+                          u"MS Shell Dlg",
+                          8,
+                          kSecondItems,
+                          sizeof(kSecondItems) / sizeof(kSecondItems[0])};
+const platform::DialogRegistration s_second(u"dbcore", platform::ResourceModuleKind::Library,
+                                            IDD_EXPORT_SECOND, kSecond);
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
@@ -114,7 +122,8 @@ CString CSQLExportWizard::GetWizardTitle() {
 void CSQLExportWizard::OnInitPages() {
     RegisterPage(new CSQLExportStartPage);
     RegisterPage(new CSQLExportSecondPage);
-    RegisterPage(new CWizardPanePreStart(Tr(u"Итог\nИнформация перед началом выполнения", u"CSQLExportWizard::OnInitPages")));
+    RegisterPage(new CWizardPanePreStart(
+        Tr(u"Итог\nИнформация перед началом выполнения", u"CSQLExportWizard::OnInitPages")));
     auto* pProcessor = new CSQLExportWizardProcessor;
     pProcessor->SetParent(this);
     SetProcessorPage(pProcessor, TRUE);
@@ -145,11 +154,12 @@ CString CSQLExportWizard::PathSafeCode(LPCTSTR pszOrgID) {
     return code;
 }
 
-CString CSQLExportWizard::MakeFileName(LPCTSTR pszFolder, LPCTSTR pszOrgID, const COleDateTime& when, BOOL bFull,
-                                       BACKUPMODE mode) {
+CString CSQLExportWizard::MakeFileName(LPCTSTR pszFolder, LPCTSTR pszOrgID, const COleDateTime& when,
+                                       BOOL bFull, BACKUPMODE mode) {
     CString name;
-    name.Format(u"%s\\%s(%s)-%s(%s).", pszFolder, AppString(5).GetString(), PathSafeCode(pszOrgID).GetString(),
-                when.Format(u"%Y%m%d-%H%M%S").GetString(), bFull ? u"F" : u"u");
+    name.Format(u"%s\\%s(%s)-%s(%s).", pszFolder, AppString(5).GetString(),
+                PathSafeCode(pszOrgID).GetString(), when.Format(u"%Y%m%d-%H%M%S").GetString(),
+                bFull ? u"F" : u"u");
     return name + (mode == bmXML ? u"upz2.xml" : u"upz2");
 }
 
@@ -285,7 +295,8 @@ int CSQLExportStartPage::IsValid(CWizardPane*) {
     ExportSettings* pSettings = GetExportSettings();
     if (m_hWnd == nullptr || pSettings == nullptr || pSettings->get_OrgID().IsEmpty())
         return 0;
-    return IsDlgButtonChecked(IDC_EXPORT_FULL) == BST_CHECKED || IsDlgButtonChecked(IDC_EXPORT_CHANGES) == BST_CHECKED
+    return IsDlgButtonChecked(IDC_EXPORT_FULL) == BST_CHECKED ||
+                   IsDlgButtonChecked(IDC_EXPORT_CHANGES) == BST_CHECKED
                ? 1
                : 0;
 }
@@ -457,7 +468,8 @@ int CSQLExportWizardProcessor::IsProcessingTable(LPCTSTR pszTable) {
 
 CxResult CSQLExportWizardProcessor::QueryTable(CxSQL* pSQL, LPCTSTR pszTable) {
     CSQLExportWizard* pWizard = GetExportWizard();
-    if (pSQL == nullptr || pWizard == nullptr || pWizard->GetHelper() == nullptr || !IsPlainTableName(pszTable)) {
+    if (pSQL == nullptr || pWizard == nullptr || pWizard->GetHelper() == nullptr ||
+        !IsPlainTableName(pszTable)) {
         CxResult failed;
         failed.SetError();
         return failed;

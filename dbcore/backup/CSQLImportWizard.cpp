@@ -224,8 +224,8 @@ CString CSQLImportStartPage::OnGetSummary(CWizardPane*) {
             info += u"<br><font color=red>" + refusal + u"</font>";
     }
     CString summary = u"<table border=0><tr><td colspan=2>" + T(u"Файл для импорта:", key) +
-                      u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(NativePathText(GetVar(u"filename", u""))) +
-                      u"</b><br><br></td></tr>";
+                      u"</td></tr><tr><td width=20> </td><td><b>" +
+                      SafeHTML(NativePathText(GetVar(u"filename", u""))) + u"</b><br><br></td></tr>";
     if (GetVar(u"gencompare", u"0") != u"0")
         summary += u"<tr><td colspan=2>" + T(u"Генерировать данные для сравнения", key) + u"</td></tr>";
     return summary + u"<tr><td colspan=2>" + T(u"Информация об архиве:", key) +

@@ -623,10 +623,12 @@ bool CSQLImportWizardProcessor::CanStreamReadRows(const SRD* pSRD) {
     CxSQL* pWork = GetStreamConnection();
     if (m_bSkipTable || pWork == nullptr || !LoadRowsAllowed() || !pWork->CanLoadRows())
         return false;
-    CxResult columns = pWork->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
-                                    u"AND TABLE_NAME=" +
-                                    SafeSQL(pSRD->sTable, 0));
-    return columns.isValid() && columns.FetchRow(-1) && Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
+    CxResult columns =
+        pWork->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                     u"AND TABLE_NAME=" +
+                     SafeSQL(pSRD->sTable, 0));
+    return columns.isValid() && columns.FetchRow(-1) &&
+           Number(columns.SFieldValue(LONG(0)), -1) == pSRD->nCols;
 }
 
 int CSQLImportWizardProcessor::OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) {
@@ -1165,8 +1167,8 @@ int CSQLImportWizardProcessor::SubProcess() {
     m_pHelper->SetWorker(nullptr);
     if (bDone && bNothingMerged)
         Info(Text(u"Данные пакета не объединены: загрузка завершена без изменений"));
-    CvLog log(Text(u"Прием данных"), original + u", " + m_sOrgCode + u": " +
-                                         (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
+    CvLog log(Text(u"Прием данных"),
+              original + u", " + m_sOrgCode + u": " + (bDone ? Text(u"выполнено") : Text(u"не выполнено")));
     return bDone;
 }
 
@@ -1193,7 +1195,8 @@ void CSQLImportWizardProcessor::Merge(CxSQL* pSQL, bool& bInTransaction, bool& b
     }
     ExecScratch("SET foreign_key_checks=0");
     if (m_bBareTables && LoadRowsAllowed() && pWork->CanLoadRows()) {
-        m_pLanes = std::make_unique<CLoadLanes>(pWork, m_pStaging->GetLoadName(), kLoadLanes, PartialLoadText());
+        m_pLanes =
+            std::make_unique<CLoadLanes>(pWork, m_pStaging->GetLoadName(), kLoadLanes, PartialLoadText());
         if (!m_pLanes->IsReady())
             m_pLanes.reset();
     }

@@ -191,9 +191,9 @@ protected:
     bool m_bBareTables = false; // scratch tables in the scratch form
     class CLoadLanes;
     std::unique_ptr<CLoadLanes> m_pLanes; // while the data section is read
-    CString m_sNewKey; // hex of a first package's key, trusted when the merge commits
-    CString m_sAcceptedLast; // the later load the user let an older package replace
-    int m_nAnnouncedRegion = -1; // the region the sender check found for the code, -1 a new one
+    CString m_sNewKey;                    // hex of a first package's key, trusted when the merge commits
+    CString m_sAcceptedLast;              // the later load the user let an older package replace
+    int m_nAnnouncedRegion = -1;          // the region the sender check found for the code, -1 a new one
     CString m_sLastError;
     std::unique_ptr<CPackageCopy> m_pChosenCopy;
     bool m_bChosenTooLarge = false; // the chosen file's copy failed on its size

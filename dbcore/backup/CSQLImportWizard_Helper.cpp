@@ -70,7 +70,8 @@ CString CSQLImportWizard_Helper::OnGetSelectField(CxResult& result, CxField* pFi
     if (pField == nullptr || pField->IsFlagSet(xtfExportable))
         return column;
     if (pField->IsFlagSet(xtfFolderName)) {
-        CxField* pFolder = pField->GetTable() != nullptr ? pField->GetTable()->FindField(DWORD(ftFolder)) : nullptr;
+        CxField* pFolder =
+            pField->GetTable() != nullptr ? pField->GetTable()->FindField(DWORD(ftFolder)) : nullptr;
         if (pFolder != nullptr)
             return u"IF(" + pFolder->GetUpdateSQLFieldName() + u"," + column + u",NULL) AS " + column;
         if (g_pThisAPP != nullptr)

@@ -27,23 +27,26 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DLGITEMTEMPLATE kStartItems[] = {
     {u"STATIC", u"", IDC_RESTORE_TEXT, kChild, 0, 10, 10, 240, 145},
 };
-const DLGTEMPLATE kStart{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8,
-                         kStartItems, sizeof(kStartItems) / sizeof(kStartItems[0])};
-const platform::DialogRegistration s_start(u"dbcore", platform::ResourceModuleKind::Library, IDD_RESTORE_START,
-                                           kStart);
+const DLGTEMPLATE kStart{
+    WS_CHILD | DS_CONTROL | DS_SETFONT,          0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kStartItems,
+    sizeof(kStartItems) / sizeof(kStartItems[0])};
+const platform::DialogRegistration s_start(u"dbcore", platform::ResourceModuleKind::Library,
+                                           IDD_RESTORE_START, kStart);
 
 const DLGITEMTEMPLATE kFileItems[] = {
     {u"STATIC", u"", IDC_RESTORE_TEXT, kChild, 0, 5, 5, 250, 85},
     {u"EDIT", u"", IDC_RESTORE_PATH, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 95, 250, 14},
     {u"STATIC", u"", IDC_RESTORE_SUMMARY, kChild, 0, 5, 114, 250, 108},
 };
-const DLGTEMPLATE kFile{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8,
-                        kFileItems, sizeof(kFileItems) / sizeof(kFileItems[0])};
-const platform::DialogRegistration s_file(u"dbcore", platform::ResourceModuleKind::Library, IDD_RESTORE_SELECTFILE,
-                                          kFile);
+const DLGTEMPLATE kFile{
+    WS_CHILD | DS_CONTROL | DS_SETFONT,        0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kFileItems,
+    sizeof(kFileItems) / sizeof(kFileItems[0])};
+const platform::DialogRegistration s_file(u"dbcore", platform::ResourceModuleKind::Library,
+                                          IDD_RESTORE_SELECTFILE, kFile);
 
 CString T(LPCWSTR pszText, LPCWSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 CString AppString(UINT nIndex) {
@@ -147,12 +150,13 @@ void CRestoreStartPage::DoDataExchange(CDataExchange* pDX) {
     const LPCWSTR key = u"CRestoreStartPage::DoDataExchange";
     CString text;
     if (IsValid(nullptr)) {
-        text = u"<h1>" + T(u"Важно!", key) + u"</h1>\n\n" + T(u"Прочитайте следующую информацию внимательно.", key) +
-               u"\n\n" +
-               T(u"При восстановлении базы данных, информация, которая была введена в программу после создания "
-                 u"резервной копии, будет <b><font color=red>утеряна</font></b>. Состояние базы данных будет "
-                 u"восстановлено <b>на момент создания резервной копии</b>.",
-                 key);
+        text =
+            u"<h1>" + T(u"Важно!", key) + u"</h1>\n\n" +
+            T(u"Прочитайте следующую информацию внимательно.", key) + u"\n\n" +
+            T(u"При восстановлении базы данных, информация, которая была введена в программу после создания "
+              u"резервной копии, будет <b><font color=red>утеряна</font></b>. Состояние базы данных будет "
+              u"восстановлено <b>на момент создания резервной копии</b>.",
+              key);
     } else {
         text = u"<h1><font color=red>" + T(u"Продолжение невозможно!", key) + u"</font></h1>\n\n" +
                T(u"Перед началом восстановления базы данных следует закрыть все окна программы, включая окно "
@@ -230,7 +234,9 @@ CString CRestoreSelectFileWizard::MakeInfoText() {
     CString text = GetInfoText();
     m_offered = GetOfferedFiles();
     if (m_offered.empty()) {
-        text += u"\n<i>" + T(u"Резервных копий в папке резервного копирования нет", u"CRestoreSelectFileWizard::GetInfoText") +
+        text += u"\n<i>" +
+                T(u"Резервных копий в папке резервного копирования нет",
+                  u"CRestoreSelectFileWizard::GetInfoText") +
                 u"</i>";
     }
     for (size_t i = 0; i < m_offered.size(); ++i) {
@@ -321,7 +327,8 @@ CString CRestoreSelectFileWizard::OnGetSummary(CWizardPane*) {
     CString info = m_pChosen != nullptr ? m_pChosen->GetFileInfo() : T(u"Файл не поддерживается", key);
     // A file named as one converter's files are is refused for a reason that converter can say (a
     // damaged file, its reading module missing).
-    if (CSQLRestoreWizard_Converter* pNamed = m_pChosen == nullptr ? ConverterNamedFor(GetVar(u"filename", u"")) : nullptr)
+    if (CSQLRestoreWizard_Converter* pNamed =
+            m_pChosen == nullptr ? ConverterNamedFor(GetVar(u"filename", u"")) : nullptr)
         info += u"<br>" + pNamed->GetFileInfo();
     return u"<table border=0><tr><td colspan=2>" + T(u"Файл для восстановления:", key) +
            u"</td></tr><tr><td width=20> </td><td><b>" + SafeHTML(NativePathText(GetVar(u"filename", u""))) +

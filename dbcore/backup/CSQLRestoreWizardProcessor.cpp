@@ -52,7 +52,8 @@ constexpr size_t kStatementLimit = 0x80000;
 CString T(LPCWSTR pszText, LPCWSTR pszOperation) {
     if (g_pThisAPP == nullptr)
         return pszText;
-    return g_pThisAPP->TranslateString(pszText, CString(u"CSQLRestoreWizardProcessor::") + pszOperation, TRUE);
+    return g_pThisAPP->TranslateString(pszText, CString(u"CSQLRestoreWizardProcessor::") + pszOperation,
+                                       TRUE);
 }
 
 CString AppString(UINT nIndex) {
@@ -79,7 +80,8 @@ class CRestoreAccess : public CAccessClassSelfRegister {
 public:
     int GetAccessObjectID() override { return accRestoreDatabase; }
     void OnRegisterObjectRights() override {
-        GetAccessManager()->RegisterObject(accRestoreDatabase, u"Восстановление базы данных из резервной копии");
+        GetAccessManager()->RegisterObject(accRestoreDatabase,
+                                           u"Восстановление базы данных из резервной копии");
         GetAccessManager()->RegisterRight(accRestoreDatabase, accRightReplaceDatabase);
     }
 };
@@ -150,7 +152,8 @@ CxSQL* CSQLRestoreWizardProcessor::GetStreamConnection() {
 // ---- the converter's side
 
 CString CSQLRestoreWizardProcessor::GetFileOpenExtraString() {
-    return T(u"Файлы резервной копии", u"GetFileOpenExtraString") + u"%APPNAME% (%APPEXT%-*.bkz2)|%APPEXT%-*.bkz2";
+    return T(u"Файлы резервной копии", u"GetFileOpenExtraString") +
+           u"%APPNAME% (%APPEXT%-*.bkz2)|%APPEXT%-*.bkz2";
 }
 
 int CSQLRestoreWizardProcessor::IsValidFile() {
@@ -181,7 +184,9 @@ CString CSQLRestoreWizardProcessor::GetFileInfo() {
     if (IsExportPackage(header))
         return T(u"Это пакет обмена данными, а не резервная копия: загрузите его командой «Прием данных»",
                  u"GetFileInfo");
-    auto line = [](const CString& label, const CString& value) { return label + u" <b>" + value + u"</b>\n"; };
+    auto line = [](const CString& label, const CString& value) {
+        return label + u" <b>" + value + u"</b>\n";
+    };
     CString app = SafeHTML(header.GetVar(u"AppCodeName", u""));
     if (header.GetVar(u"AppCodeName", u"") != AppString(2))
         app = u"<font color=red>" + app + u"</font>";
@@ -202,7 +207,8 @@ int CSQLRestoreWizardProcessor::ReadHeader(CStringVars* pVars) {
     char head[5] = {};
     {
         CFile file;
-        if (path.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly))
+        if (path.IsEmpty() ||
+            !file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::modeRegularOnly))
             return 0;
         try {
             if (file.Read(head, sizeof head) != sizeof head)
@@ -292,7 +298,8 @@ STREAM_READ_RESULT CSQLRestoreWizardProcessor::OnStreamRead_OpenTag(SRD* pSRD, L
         pSRD->nRows = Number(rows, 0);
         if (pSRD->nCols <= 0 || pSRD->nCols > kMaxBackupColumns || pSRD->nRows < 0) {
             CString text;
-            text.Format(T(u"Неверное описание таблицы %s", u"OnStreamRead_OpenTag").GetString(), name.GetString());
+            text.Format(T(u"Неверное описание таблицы %s", u"OnStreamRead_OpenTag").GetString(),
+                        name.GetString());
             Error(text);
             return srrStop;
         }
@@ -394,14 +401,16 @@ STREAM_READ_RESULT CSQLRestoreWizardProcessor::OnStreamRead_CloseTag(SRD* pSRD, 
 
 int CSQLRestoreWizardProcessor::CheckColumns(const CString& table, int nCols) {
     CxSQL* pSQL = GetStreamConnection();
-    CxResult result = pSQL->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
-                                  u"AND TABLE_NAME=" +
-                                  SafeSQL(table, 0));
+    CxResult result =
+        pSQL->Query(u"SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                    u"AND TABLE_NAME=" +
+                    SafeSQL(table, 0));
     if (result.isValid() && result.FetchRow(-1) && Number(result.SFieldValue(LONG(0)), -1) == nCols)
         return 1;
     CString text;
-    text.Format(T(u"Число столбцов таблицы %s не совпадает с указанным в файле (%d)", u"CreateTable").GetString(),
-                table.GetString(), nCols);
+    text.Format(
+        T(u"Число столбцов таблицы %s не совпадает с указанным в файле (%d)", u"CreateTable").GetString(),
+        table.GetString(), nCols);
     Error(text);
     return 0;
 }
@@ -449,13 +458,14 @@ int CSQLRestoreWizardProcessor::AskHeaderQuestions(const CStringVars& header, LP
     const CString own = AppString(2), theirs = header.GetVar(u"AppCodeName", u"");
     if (theirs != own) {
         CString text;
-        text.Format((T(u"Идентификатор приложения отличается от текущего: возможно это резервная копия не созданная "
-                       u"в проекте %s.\nВы уверены что желаете продолжить восстановление?",
-                       pszKey) +
-                     u"\n" + T(u"Текущий идентификатор: %s", pszKey) + u"\n" +
-                     T(u"Идентификатор резервной копии: %s", pszKey))
-                        .GetString(),
-                    SafeHTML(AppString(4)).GetString(), SafeHTML(own).GetString(), SafeHTML(theirs).GetString());
+        text.Format(
+            (T(u"Идентификатор приложения отличается от текущего: возможно это резервная копия не созданная "
+               u"в проекте %s.\nВы уверены что желаете продолжить восстановление?",
+               pszKey) +
+             u"\n" + T(u"Текущий идентификатор: %s", pszKey) + u"\n" +
+             T(u"Идентификатор резервной копии: %s", pszKey))
+                .GetString(),
+            SafeHTML(AppString(4)).GetString(), SafeHTML(own).GetString(), SafeHTML(theirs).GetString());
         // The box shows HTML: the file's identifier is text, never markup or a link.
         if (YesNo(text, T(u"Предупреждение", pszKey)) != IDYES)
             return 0;
@@ -467,11 +477,12 @@ int CSQLRestoreWizardProcessor::AskHeaderQuestions(const CStringVars& header, LP
         nCurrent = pUpdater->GetCurrentVersion();
     const LONGLONG nBackup = Number(header.GetVar(u"DBVersion", u""), 99999);
     if (nCurrent < nBackup) {
-        const CString text = T(u"Версия базы данных, содержащаяся, в резервной копии новее, чем та, которую "
-                               u"поддерживает эта программа. Если вы продолжите восстановление, программа не сможет "
-                               u"работать с этой базой.",
-                               pszKey) +
-                             u"\n" + T(u"Для работы с этой резервной копией необходимо обновить программу.", pszKey);
+        const CString text =
+            T(u"Версия базы данных, содержащаяся, в резервной копии новее, чем та, которую "
+              u"поддерживает эта программа. Если вы продолжите восстановление, программа не сможет "
+              u"работать с этой базой.",
+              pszKey) +
+            u"\n" + T(u"Для работы с этой резервной копией необходимо обновить программу.", pszKey);
         if (YesNo(text, T(u"Внимание", pszKey)) != IDYES)
             return 0;
     }
@@ -498,7 +509,8 @@ int CSQLRestoreWizardProcessor::Process() {
     }
     if (IsExportPackage(m_header)) {
         m_pReader.reset();
-        Error(T(u"Это пакет обмена данными, а не резервная копия: загрузите его командой «Прием данных»", u"Process"));
+        Error(T(u"Это пакет обмена данными, а не резервная копия: загрузите его командой «Прием данных»",
+                u"Process"));
         return 0;
     }
     if (m_pReader == nullptr)
@@ -571,9 +583,10 @@ int CSQLRestoreWizardProcessor::RunRestore(const CStringVars& header, LPCWSTR ps
             if (CSQLRestoreWizard* pWizard = GetRestoreWizard())
                 pWizard->SetNeedRestart();
             if (isTableExists(pSQL, u"watchdog"))
-                pSQL->Query(u"INSERT INTO watchdog (cTable, nChangeID) SELECT UPPER(TABLE_NAME), 1 FROM "
-                            u"information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME<>'watchdog' "
-                            u"ON DUPLICATE KEY UPDATE nChangeID=COALESCE(watchdog.nChangeID,0)+1");
+                pSQL->Query(
+                    u"INSERT INTO watchdog (cTable, nChangeID) SELECT UPPER(TABLE_NAME), 1 FROM "
+                    u"information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME<>'watchdog' "
+                    u"ON DUPLICATE KEY UPDATE nChangeID=COALESCE(watchdog.nChangeID,0)+1");
             Info(T(u"Восстановление базы данных завершено", pszKey));
             bDone = 1;
         } while (false);
@@ -681,9 +694,11 @@ int CSQLRestoreWizardProcessor::RestoreTable(CArchive& ar, int nVersion) {
     }
     const CString lower = Lower(name);
     const bool bSkip = lower == u"watchdog";
-    if (!bSkip && (!IsPlainTableName(name.GetString()) || lower == u"syslog" || m_restored.count(lower) != 0)) {
+    if (!bSkip &&
+        (!IsPlainTableName(name.GetString()) || lower == u"syslog" || m_restored.count(lower) != 0)) {
         CString text;
-        text.Format(T(u"Недопустимое имя таблицы в файле: %s", u"RestoreTable").GetString(), name.GetString());
+        text.Format(T(u"Недопустимое имя таблицы в файле: %s", u"RestoreTable").GetString(),
+                    name.GetString());
         Error(text);
         return 0;
     }

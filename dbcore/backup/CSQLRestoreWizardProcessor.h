@@ -50,10 +50,12 @@ public:
     int ProbeFile(ULONGLONG& nLength);
     virtual int Process4();
     virtual int ReadHeader4(CStringVars* pVars);
-    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override;
     STREAM_READ_RESULT OnStreamRead_Data(SRD* pSRD, LPCTSTR pszTag, LPCTSTR pszText,
                                          CMapStringToString* pAttributes) override;
-    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override;
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD* pSRD, LPCTSTR pszTag,
+                                             CMapStringToString* pAttributes) override;
     // Checks the definition and creates the table in the scratch database in the form TableForm
     // asks (the ordinary one where the server refuses that); 0 with the reason logged.
     virtual int CreateTable(SRD* pSRD, CString statement);

@@ -33,15 +33,33 @@ bool ReadString(const std::string& s, size_t& i, std::string& value) {
             if (++i >= s.size())
                 return false;
             switch (s[i]) {
-            case '0': value += '\0'; break;
-            case 'b': value += '\b'; break;
-            case 'n': value += '\n'; break;
-            case 'r': value += '\r'; break;
-            case 't': value += '\t'; break;
-            case 'Z': value += '\x1A'; break;
-            case '%': value += "\\%"; break;
-            case '_': value += "\\_"; break;
-            default: value += s[i]; break;
+            case '0':
+                value += '\0';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'n':
+                value += '\n';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'Z':
+                value += '\x1A';
+                break;
+            case '%':
+                value += "\\%";
+                break;
+            case '_':
+                value += "\\_";
+                break;
+            default:
+                value += s[i];
+                break;
             }
         } else if (c == '\'') {
             if (i + 1 < s.size() && s[i + 1] == '\'') {
@@ -142,11 +160,11 @@ bool Tokenize(const std::string& s, std::vector<Token>& tokens, std::string& rea
 
 const std::set<std::string>& PlainTypes() {
     static const std::set<std::string> types = {
-        "TINYINT",  "SMALLINT",   "MEDIUMINT", "INT",      "INTEGER",    "BIGINT",   "DECIMAL",
-        "NUMERIC",  "DEC",        "FIXED",     "FLOAT",    "DOUBLE",     "REAL",     "BIT",
-        "BOOL",     "BOOLEAN",    "DATE",      "DATETIME", "TIMESTAMP",  "TIME",     "YEAR",
-        "CHAR",     "VARCHAR",    "BINARY",    "VARBINARY", "TINYBLOB",  "BLOB",     "MEDIUMBLOB",
-        "LONGBLOB", "TINYTEXT",   "TEXT",      "MEDIUMTEXT", "LONGTEXT", "ENUM",     "SET"};
+        "TINYINT",  "SMALLINT", "MEDIUMINT", "INT",        "INTEGER",   "BIGINT", "DECIMAL",
+        "NUMERIC",  "DEC",      "FIXED",     "FLOAT",      "DOUBLE",    "REAL",   "BIT",
+        "BOOL",     "BOOLEAN",  "DATE",      "DATETIME",   "TIMESTAMP", "TIME",   "YEAR",
+        "CHAR",     "VARCHAR",  "BINARY",    "VARBINARY",  "TINYBLOB",  "BLOB",   "MEDIUMBLOB",
+        "LONGBLOB", "TINYTEXT", "TEXT",      "MEDIUMTEXT", "LONGTEXT",  "ENUM",   "SET"};
     return types;
 }
 
@@ -511,8 +529,9 @@ private:
                     return Fail(Unexpected());
                 out += " COLLATE " + QuoteName(value);
             } else {
-                return Fail(m_i < m_t.size() ? "\"" + m_t[m_i].text + "\" is not allowed in a column definition"
-                                             : Unexpected());
+                return Fail(m_i < m_t.size()
+                                ? "\"" + m_t[m_i].text + "\" is not allowed in a column definition"
+                                : Unexpected());
             }
         }
     }
@@ -587,7 +606,7 @@ private:
                 }
             } else if (Word("ROW_FORMAT")) {
                 Punct("=");
-                static const std::set<std::string> formats = {"DEFAULT", "DYNAMIC",   "FIXED", "COMPRESSED",
+                static const std::set<std::string> formats = {"DEFAULT",   "DYNAMIC", "FIXED", "COMPRESSED",
                                                               "REDUNDANT", "COMPACT", "PAGE"};
                 if (!Take(Kind::Word, value) || formats.count(value) == 0)
                     return Fail(Unexpected());
@@ -612,7 +631,6 @@ private:
     // and reads it through the system's file cache.
     std::string Engine() const { return m_bScratch ? " ENGINE=MyISAM" : " ENGINE=InnoDB"; }
 
-
     const std::vector<Token>& m_t;
     std::string m_table;
     bool m_bScratch;
@@ -636,7 +654,8 @@ bool IsPlainSQLName(std::string_view name) {
     return true;
 }
 
-bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out, CreateTableForm form) {
+bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out,
+                      CreateTableForm form) {
     std::vector<Token> tokens;
     std::string reason;
     if (!Tokenize(text, tokens, reason)) {

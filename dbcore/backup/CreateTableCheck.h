@@ -4,9 +4,9 @@
 // definitions of the server's plain types, keys, comments, character sets and collations, and the
 // table options ENGINE, AUTO_INCREMENT, DEFAULT CHARSET, COLLATE, ROW_FORMAT and COMMENT. Anything
 // else (a second statement, SELECT, LIKE, DATA or INDEX DIRECTORY, CONNECTION, PARTITION, generated
-// columns, comments, qualified names, a name that breaks IsPlainSQLName) refuses the text. The statement is written anew from its
-// tokens: foreign keys left out (restored tables have none), the engine InnoDB (a scratch table's below), strings quoted
-// again so that they end where the server ends them.
+// columns, comments, qualified names, a name that breaks IsPlainSQLName) refuses the text. The statement is
+// written anew from its tokens: foreign keys left out (restored tables have none), the engine InnoDB (a
+// scratch table's below), strings quoted again so that they end where the server ends them.
 
 #include "platform/base/Types.h"
 #include "platform/base/string/CString.h"
@@ -28,4 +28,5 @@ enum class CreateTableForm { Ordinary, Scratch };
 // UTF-8 text. True with the statement to run in out; false with the reason in out.
 bool CheckCreateTable(const std::string& text, const std::string& table, std::string& out,
                       CreateTableForm form = CreateTableForm::Ordinary);
-BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out, CreateTableForm form = CreateTableForm::Ordinary);
+BOOL CheckCreateTable(LPCTSTR pszText, LPCTSTR pszTable, CString& out,
+                      CreateTableForm form = CreateTableForm::Ordinary);

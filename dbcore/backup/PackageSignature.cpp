@@ -161,16 +161,19 @@ bool VerifySignature(const std::string& publicKey, const std::string& message, c
     if (publicKey.size() != kKeyBytes || signature.size() != kSignatureBytes || message.empty())
         return false;
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()), publicKey.size()));
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.data()),
+        publicKey.size()));
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
     if (key == nullptr || ctx == nullptr ||
         EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                            signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                            message.size()) == 1;
 }
 
-PackageSignatureCheck Checked(const std::string& publicKey, const std::string& digest, const std::string& signature) {
+PackageSignatureCheck Checked(const std::string& publicKey, const std::string& digest,
+                              const std::string& signature) {
     PackageSignatureCheck check;
     check.state = psBadSignature;
     if (!VerifySignature(publicKey, digest, signature))
@@ -207,7 +210,8 @@ PackageSignatureCheck VerifyCompound(LPCTSTR pszPath) {
         }
     }
     check.state = psBadSignature;
-    if (stored.size() != kStreamBytes || stored[0] != 0 || stored.compare(1, 6, kStreamMagic) != 0 || stored[7] != 1)
+    if (stored.size() != kStreamBytes || stored[0] != 0 || stored.compare(1, 6, kStreamMagic) != 0 ||
+        stored[7] != 1)
         return check;
     const std::string digest = CompoundDigest(file);
     if (digest.empty())
@@ -234,7 +238,8 @@ PackageSignatureCheck VerifyXML(const std::string& native) {
     const long nSize = std::ftell(pFile);
     const long nTailStart = std::max<long>(0, nSize - kXMLTail);
     std::string tail(size_t(nSize - nTailStart), '\0');
-    if (std::fseek(pFile, nTailStart, SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), pFile) != tail.size())
+    if (std::fseek(pFile, nTailStart, SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), pFile) != tail.size())
         return check;
     const long nElement = FindXMLSignature(tail);
     if (nElement < 0)
@@ -245,7 +250,8 @@ PackageSignatureCheck VerifyXML(const std::string& native) {
     const size_t nKeyAt = sizeof(kXMLOpen) - 1;
     const size_t nSigAt = nKeyAt + 2 * kKeyBytes + 2;
     const std::string closing = std::string("</Signature>") + kXMLEnd;
-    if (element.compare(0, nKeyAt, kXMLOpen) != 0 || element.size() != nSigAt + 2 * kSignatureBytes + closing.size() ||
+    if (element.compare(0, nKeyAt, kXMLOpen) != 0 ||
+        element.size() != nSigAt + 2 * kSignatureBytes + closing.size() ||
         element.compare(nKeyAt + 2 * kKeyBytes, 2, "'>") != 0 ||
         element.compare(nSigAt + 2 * kSignatureBytes, std::string::npos, closing) != 0)
         return check;
@@ -363,7 +369,8 @@ bool MakeKeyFile(const std::string& path) {
     if (key == nullptr)
         return false;
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
-    if (bio == nullptr || PEM_write_bio_PKCS8PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (bio == nullptr ||
+        PEM_write_bio_PKCS8PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return false;
     char* pData = nullptr;
     const long nData = BIO_get_mem_data(bio.get(), &pData);
@@ -455,8 +462,8 @@ std::string CExchangeKey::Sign(const std::string& message) const {
     size_t nSignature = sizeof(signature);
     if (ctx == nullptr ||
         EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(m_pKey)) != 1 ||
-        EVP_DigestSign(ctx.get(), signature, &nSignature, reinterpret_cast<const unsigned char*>(message.data()),
-                       message.size()) != 1 ||
+        EVP_DigestSign(ctx.get(), signature, &nSignature,
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1 ||
         nSignature != kSignatureBytes)
         return std::string();
     return std::string(reinterpret_cast<const char*>(signature), nSignature);

@@ -60,9 +60,9 @@ enum PACKAGE_SIGNATURE : int {
 
 struct PackageSignatureCheck {
     PACKAGE_SIGNATURE state = psUnsigned;
-    std::string publicKey;  // 32 bytes, with psGood
-    CString publicKeyHex;   // lower-case hex of publicKey
-    CString fingerprint;    // ExchangeKeyFingerprint of publicKey
+    std::string publicKey; // 32 bytes, with psGood
+    CString publicKeyHex;  // lower-case hex of publicKey
+    CString fingerprint;   // ExchangeKeyFingerprint of publicKey
 };
 
 // The first 20 bytes of the SHA-256 of the key in upper-case hex, in groups of four digits: what

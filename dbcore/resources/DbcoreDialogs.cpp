@@ -76,7 +76,8 @@ const platform::DialogRegistration s_listSearch(u"dbcore", platform::ResourceMod
 // The quick-search bar: a child panel over the top of its list, hidden until the user types.
 const DLGITEMTEMPLATE kQuickSearchItems[] = {
     {kStatic, u"Строка поиска:", 0xFFFF, kChild, 0, 3, 4, 54, 8},
-    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 58, 2, 88, 12},
+    {kEdit, u"", IDC_SQLQUICKSEARCH_TEXT, kChild | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 58, 2, 88,
+     12},
     {kButton, u"Поиск по частям", IDC_SQLQUICKSEARCH_PARTS, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 152, 3,
      86, 10},
 };
@@ -248,8 +249,8 @@ const DLGITEMTEMPLATE kAccessGroupItems[] = {
     {kEdit, u"", IDC_ACCESSGROUP_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 15, 185, 14},
     {kEdit, u"", IDC_ACCESSGROUP_BASE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 195, 15, 110, 15},
     {u"SysTreeView32", u"", IDC_ACCESSGROUP_RIGHTS,
-     kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 5,
-     45, 300, 55},
+     kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0,
+     5, 45, 300, 55},
     {kButton, u"Отключить группу", IDC_ACCESSGROUP_DISABLED, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 107,
      200, 10},
     {kButton, u"Эффективные права", IDC_ACCESSGROUP_EFFECTIVE, kChild | WS_TABSTOP, 0, 210, 105, 95, 14},
@@ -276,8 +277,8 @@ const platform::DialogRegistration s_accessGroup(u"dbcore", platform::ResourceMo
 
 // The user-account page; 6595 shows the account's key.
 const DLGITEMTEMPLATE kUserLoginItems[] = {
-    {kButton, u"Разрешить вход в систему", IDC_USERLOGIN_ALLOW, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 6,
-     180, 10},
+    {kButton, u"Разрешить вход в систему", IDC_USERLOGIN_ALLOW, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6,
+     6, 180, 10},
     {kEdit, u"", IDC_USERLOGIN_NAME, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 6, 36, 138, 14},
     {u"SysListView32", u"", IDC_USERLOGIN_GROUPS,
      kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 6, 72, 264, 83},
@@ -297,8 +298,8 @@ const DLGTEMPLATE kUserLogin{DS_SETFONT | WS_CHILD,
                              8,
                              kUserLoginItems,
                              sizeof(kUserLoginItems) / sizeof(kUserLoginItems[0])};
-const platform::DialogRegistration s_userLogin(u"dbcore", platform::ResourceModuleKind::Library, IDD_USERLOGIN,
-                                               kUserLogin);
+const platform::DialogRegistration s_userLogin(u"dbcore", platform::ResourceModuleKind::Library,
+                                               IDD_USERLOGIN, kUserLogin);
 
 // The templates directory: the loaded templates' list with the two load buttons above it.
 const DLGITEMTEMPLATE kDirTemplateItems[] = {
@@ -309,7 +310,8 @@ const DLGITEMTEMPLATE kDirTemplateItems[] = {
     {kButton, u"OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 185, 192, 50, 14},
     {kButton, u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 243, 192, 50, 14},
 };
-const DLGTEMPLATE kDirTemplate{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+const DLGTEMPLATE kDirTemplate{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU |
+                                   WS_THICKFRAME,
                                0,
                                0,
                                0,
@@ -340,7 +342,7 @@ const DLGTEMPLATE kTplSelect{DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION 
                              8,
                              kTplSelectItems,
                              sizeof(kTplSelectItems) / sizeof(kTplSelectItems[0])};
-const platform::DialogRegistration s_tplSelect(u"dbcore", platform::ResourceModuleKind::Library, IDD_TPLSELECT,
-                                               kTplSelect);
+const platform::DialogRegistration s_tplSelect(u"dbcore", platform::ResourceModuleKind::Library,
+                                               IDD_TPLSELECT, kTplSelect);
 
 } // namespace

@@ -244,7 +244,8 @@ void RemoveVirtualTables() {
     for (const CString& table : TablesLike(pSQL, kCachePattern, u"_cache_"))
         pSQL->Query(u"DROP TABLE " + QuoteSQLName(table));
     // An empty registry stays as it is: emptying a table anew costs the server a table rebuild.
-    CxResult registered = pSQL->Query(CString(u"SELECT 1 FROM ") + QuoteSQLName(kVirtualTablesRegistry) + u" LIMIT 1");
+    CxResult registered =
+        pSQL->Query(CString(u"SELECT 1 FROM ") + QuoteSQLName(kVirtualTablesRegistry) + u" LIMIT 1");
     if (!registered.isValid() || registered.FetchRow(-1))
         pSQL->Query(CString(u"TRUNCATE TABLE ") + QuoteSQLName(kVirtualTablesRegistry));
 }

@@ -126,7 +126,7 @@ private:
     [[noreturn]] void FailWithServerError();
     void StoreStepVersion(LPCTSTR pszWarningKey);
 
-    CxSQL* m_pSQL = nullptr; // not owned
+    CxSQL* m_pSQL = nullptr;     // not owned
     CxSQL* m_pLockSQL = nullptr; // not owned
     int m_nExpectedVersion = -1;
     int m_nCurrentVersion = -1;

@@ -74,7 +74,8 @@ BOOL ReadAnsiFile(LPCTSTR pszPath, CString& text, ULONGLONG& nLength) {
     std::vector<char> bytes(static_cast<size_t>(nLength) + 1, 0);
     const UINT nRead = file.Read(bytes.data(), static_cast<UINT>(nLength));
     file.Close();
-    const int nWide = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), static_cast<int>(nRead), nullptr, 0);
+    const int nWide =
+        MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), static_cast<int>(nRead), nullptr, 0);
     std::vector<char16_t> wide(static_cast<size_t>(nWide) + 1, 0);
     MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), static_cast<int>(nRead), wide.data(), nWide);
     text = CString(wide.data(), nWide);
@@ -100,8 +101,9 @@ CString GetTemplate(long nGroup, CEnum* pGroups, CString& sDescription) {
     if (pTable == nullptr || pSQL == nullptr)
         return CString();
     const CString t = pTable->GetTableName();
-    CxResult rows = pSQL->Query(u"SELECT " + t + u".cTemplate," + t + u".cTitle," + t + u".cDescription," + t +
-                                u".cXML FROM " + t + u" WHERE " + t + u".nTemplateGroup=" + Decimal(nGroup));
+    CxResult rows =
+        pSQL->Query(u"SELECT " + t + u".cTemplate," + t + u".cTitle," + t + u".cDescription," + t +
+                    u".cXML FROM " + t + u" WHERE " + t + u".nTemplateGroup=" + Decimal(nGroup));
     CTPLSelectDialog::Templates templates;
     for (LONG r = 0; rows.FetchRow(r); ++r) {
         CString key;
@@ -114,7 +116,8 @@ CString GetTemplate(long nGroup, CEnum* pGroups, CString& sDescription) {
         }
     }
     if (templates.GetCount() == 0) {
-        CString name = pGroups != nullptr ? CString(pGroups->IDToString(static_cast<int>(nGroup), u"")) : CString();
+        CString name =
+            pGroups != nullptr ? CString(pGroups->IDToString(static_cast<int>(nGroup), u"")) : CString();
         CString number;
         number.Format(u" (%d)", static_cast<int>(nGroup));
         AddError(CString(Tr(u"Не найден трафарет: ", u"GetTemplate")) + name + number);
@@ -254,7 +257,8 @@ int CDDirTemplate::RemoveTemplate(long nID) {
     if (!IsSafeToDelete(pTable, static_cast<LONG>(nID), TRUE))
         return 0;
     const CString t = pTable->GetTableName();
-    const BOOL bDeleted = pSQL->Query(u"DELETE FROM " + t + u" WHERE " + t + u".ROWID=" + Decimal(nID)).isValid();
+    const BOOL bDeleted =
+        pSQL->Query(u"DELETE FROM " + t + u" WHERE " + t + u".ROWID=" + Decimal(nID)).isValid();
     pSQL->UnlockDatabase();
     if (!bDeleted) {
         AddError(Tr(u"Ошибка удаления трафарета", u"CDDirTemplate::ProcessCommand.Delete"));
@@ -264,9 +268,10 @@ int CDDirTemplate::RemoveTemplate(long nID) {
 }
 
 void CDDirTemplate::OnBnClickedLoad2() {
-    CFileDialog dialog(TRUE, nullptr, m_sLastFile, 0x81000,
-                       Tr(u"Трафареты (*.html;*.htm)|*.html; *.htm|Все файлы (*.*)|*.*||", u"msgTemplatesOpenDialog"),
-                       nullptr, 0, TRUE);
+    CFileDialog dialog(
+        TRUE, nullptr, m_sLastFile, 0x81000,
+        Tr(u"Трафареты (*.html;*.htm)|*.html; *.htm|Все файлы (*.*)|*.*||", u"msgTemplatesOpenDialog"),
+        nullptr, 0, TRUE);
     const CString folder = CxPath(m_sLastFile).GetPath();
     if (!folder.IsEmpty())
         dialog.m_ofn.lpstrInitialDir = folder.GetString();
@@ -322,7 +327,8 @@ int CDDirTemplate::LoadTemplateFile(LPCTSTR pszPath) {
         CxResult existing = GetRecord(pTable, cfg.get_ID(), u"*");
         if (existing.isFetched()) {
             CString question =
-                TrEx(u"Трафарет с кодом `{id}` и именем `{name}` есть в базе, заменить его на `{newname}`", kLoadKey);
+                TrEx(u"Трафарет с кодом `{id}` и именем `{name}` есть в базе, заменить его на `{newname}`",
+                     kLoadKey);
             question.Replace(u"{id}", Decimal(cfg.get_ID()));
             question.Replace(u"{name}", SafeHTML(existing.SFieldValue(u"cTitle")));
             question.Replace(u"{newname}", SafeHTML(cfg.get_Name()));
@@ -341,9 +347,10 @@ int CDDirTemplate::LoadTemplateFile(LPCTSTR pszPath) {
         CxResult clash = pSQL->Query(u"SELECT ROWID, cTitle FROM " + t + u" WHERE cTitle=" +
                                      SafeSQL(cfg.get_Name()) + u" AND ROWID<>" + Decimal(cfg.get_ID()));
         if (clash.FetchRow(0)) {
-            CString question = TrEx(u"Трафарет с именем `{name}` и кодом `{id}` есть в базе, он будет удален. "
-                                    u"Продолжить?",
-                                    u"CDDirTemplate::OnBnClickedLoad2.Title");
+            CString question =
+                TrEx(u"Трафарет с именем `{name}` и кодом `{id}` есть в базе, он будет удален. "
+                     u"Продолжить?",
+                     u"CDDirTemplate::OnBnClickedLoad2.Title");
             question.Replace(u"{id}", clash.SFieldValue(u"ROWID"));
             question.Replace(u"{name}", SafeHTML(clash.SFieldValue(u"cTitle")));
             if (YesNo(question) != IDYES)

@@ -138,8 +138,9 @@ int CxSQLGridCtrl::OnLoad(long nKey, LPCWSTR pszKeyColumn) {
             if (bWindow)
                 SetRedraw(TRUE);
             if (g_pThisAPP != nullptr)
-                g_pThisAPP->AddErrorMessage(Tr(u"Превышен размер, который может быть загружен. Данные усечены",
-                                               u"CxSQLGridCtrl::OnLoad"));
+                g_pThisAPP->AddErrorMessage(
+                    Tr(u"Превышен размер, который может быть загружен. Данные усечены",
+                       u"CxSQLGridCtrl::OnLoad"));
             return TRUE;
         }
         OnLoadLine(nRow, rows);
@@ -263,7 +264,8 @@ int CxSQLGridCtrl::SaveLine(int nRow, CDXRecordSQL& added, CDXRecordSQL& changed
                     bHasData = true;
             }
             CItemDataBase* pDef = GetColumnDef(c);
-            if (nErrorColumn == -1 && ((nResult == 2 && pDef != nullptr && pDef->IsRequired()) || nResult == 4))
+            if (nErrorColumn == -1 &&
+                ((nResult == 2 && pDef != nullptr && pDef->IsRequired()) || nResult == 4))
                 nErrorColumn = c;
             v.bNull = nResult == 2 && m_notNull.Find(pDef, 0) == 0;
             if (nResult == 2)

@@ -44,7 +44,8 @@ CString ColumnOf(const CxField* pField) {
 
 // The control's window: the data exchange's dialog item.
 CWnd* ItemOf(CDataExchange* pDX, UINT nID) {
-    return pDX != nullptr && pDX->m_pDlgWnd != nullptr ? pDX->m_pDlgWnd->GetDlgItem(static_cast<int>(nID)) : nullptr;
+    return pDX != nullptr && pDX->m_pDlgWnd != nullptr ? pDX->m_pDlgWnd->GetDlgItem(static_cast<int>(nID))
+                                                       : nullptr;
 }
 
 CString Decimal(long n) {
@@ -185,7 +186,8 @@ CConnectedItem* vdbField::DX(CDataExchange* pDX, UINT nID, CxField* pLookupField
                              LPCWSTR pszDescription) {
     dwFlags |= kDXInteger;
     CWnd* pWnd = ItemOf(pDX, nID);
-    if (pWnd != nullptr && CWnd::FromHandlePermanent(pWnd->GetSafeHwnd()) == nullptr && !pDX->m_bSaveAndValidate) {
+    if (pWnd != nullptr && CWnd::FromHandlePermanent(pWnd->GetSafeHwnd()) == nullptr &&
+        !pDX->m_bSaveAndValidate) {
         auto* pCombo = new CxSqlComboList;
         if (CCoWnd* pCoWnd = CoWndOf(pDX->m_pDlgWnd))
             pCoWnd->AddWindowAttachedObject(pCombo);
@@ -197,10 +199,11 @@ CConnectedItem* vdbField::DX(CDataExchange* pDX, UINT nID, CxField* pLookupField
     return pObject != nullptr ? Bind(pDX, pObject, dwFlags, pszDescription, true, false, false) : nullptr;
 }
 
-CConnectedItem* vdbField::DX(CDataExchange* pDX, UINT nID, CEnum2* pEnum, DWORD dwFlags, LPCWSTR pszDescription,
-                             CRuntimeClass* pClass) {
+CConnectedItem* vdbField::DX(CDataExchange* pDX, UINT nID, CEnum2* pEnum, DWORD dwFlags,
+                             LPCWSTR pszDescription, CRuntimeClass* pClass) {
     CWnd* pWnd = ItemOf(pDX, nID);
-    if (pWnd != nullptr && CWnd::FromHandlePermanent(pWnd->GetSafeHwnd()) == nullptr && !pDX->m_bSaveAndValidate) {
+    if (pWnd != nullptr && CWnd::FromHandlePermanent(pWnd->GetSafeHwnd()) == nullptr &&
+        !pDX->m_bSaveAndValidate) {
         CObject* pObject = pClass != nullptr ? pClass->CreateObject() : new CxComboList;
         auto* pCombo = dynamic_cast<CxComboList*>(pObject);
         if (pCombo == nullptr) {
@@ -238,7 +241,8 @@ CConnectedItemButton* vdbField::DXButtonGroup(CDataExchange* pDX, DWORD dwFlags,
         Set(value, pGroup, dwFlags, nResult);
         return pGroup;
     }
-    CString text = Tr(u"Подключение {connection} не найдено для текущего окна", u"msgCoonectionIDOnCurrenWindowNotFound");
+    CString text = Tr(u"Подключение {connection} не найдено для текущего окна",
+                      u"msgCoonectionIDOnCurrenWindowNotFound");
     text.Replace(u"{connection}", Decimal(static_cast<long>(dwConnectionID)));
     if (g_pThisAPP != nullptr)
         g_pThisAPP->AddErrorMessage(text);
@@ -270,7 +274,8 @@ void vdbField::CtrlFailRequired(CDataExchange* pDX, CWnd* pControl, LPCWSTR pszF
 
 void vdbField::ConnectedField_OnItemChanged(CConnectedItem* pItem) {
     CWnd* pWnd = pItem != nullptr ? pItem->ConnectedItem_GetWnd() : nullptr;
-    auto* pState = pItem != nullptr ? static_cast<CxStateInString*>(pItem->GetBaseClass(idStateInString)) : nullptr;
+    auto* pState =
+        pItem != nullptr ? static_cast<CxStateInString*>(pItem->GetBaseClass(idStateInString)) : nullptr;
     if (pState == nullptr)
         return;
     CxString value;
@@ -316,7 +321,8 @@ BOOL vdbRecord::SaveRecord(vdbSaveExt* pExt) {
         ex.SetCopyMode();
     DoExchange(ex);
     if (ex.isChanged() || m_bRemoved || m_nEditMode == eaRemoveRecord) {
-        const auto action = static_cast<EditActions>(m_bRemoved ? static_cast<int>(eaRemoveRecord) : m_nEditMode);
+        const auto action =
+            static_cast<EditActions>(m_bRemoved ? static_cast<int>(eaRemoveRecord) : m_nEditMode);
         if (!record.ApplyDXRecordAction(action, nullptr, DXSQL_MAX_STATEMENT))
             return FALSE;
         if (m_nEditMode == eaReplaceRecord || m_nEditMode == eaAddRecord || m_nEditMode == eaCopyRecord)
@@ -352,16 +358,19 @@ BOOL vdbRecord::PreGetIndex() {
     if (bOK)
         bOK = bLocked = pSQL->LockTable(table, 999999);
     if (bOK)
-        bOK = pSQL->Query(u"REPLACE INTO " + table + u" (" + column + u") values(NULL)", &nID).isValid() && nID > 0;
+        bOK = pSQL->Query(u"REPLACE INTO " + table + u" (" + column + u") values(NULL)", &nID).isValid() &&
+              nID > 0;
     if (bOK)
-        bOK = pSQL->Query(u"DELETE FROM " + table + u" WHERE " + column + u"=" + Decimal(static_cast<long>(nID)))
+        bOK = pSQL->Query(u"DELETE FROM " + table + u" WHERE " + column + u"=" +
+                          Decimal(static_cast<long>(nID)))
                   .isValid();
     if (bLocked)
         pSQL->UnlockTable(table);
     const BOOL bChecks = pSQL->Query(u"SET foreign_key_checks=1").isValid();
     if (!bOK || !bChecks) {
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(Tr(u"Не удалось получить код новой записи", u"vdbRecord::PreGetIndex"));
+            g_pThisAPP->AddErrorMessage(
+                Tr(u"Не удалось получить код новой записи", u"vdbRecord::PreGetIndex"));
         return FALSE;
     }
     m_bIndexReserved = 1;
@@ -406,7 +415,8 @@ vdbRecord* vdbTable::_EditRecord(long nNDX) {
     CxSQL* pSQL = CxSQL::GetAppConnection();
     if (pSQL == nullptr || m_pTable == nullptr)
         return nullptr;
-    CxResult row = pSQL->Query(u"SELECT * FROM " + m_pTable->GetTableName() + u" WHERE ROWID=" + Decimal(nNDX));
+    CxResult row =
+        pSQL->Query(u"SELECT * FROM " + m_pTable->GetTableName() + u" WHERE ROWID=" + Decimal(nNDX));
     if (!row.FetchRow(0))
         return nullptr;
     return _EditRecord(row);
@@ -491,7 +501,8 @@ BOOL vdbTable::LoadMapFromRecords(CxMap<long, int>& map, UINT nFieldID) {
     if (nPosition < 0)
         return FALSE;
     for (size_t i = 0; i < m_records.size(); ++i)
-        if (auto* p = map.AddElement(static_cast<long>(m_records[i]->GetFieldsArray()[static_cast<size_t>(nPosition)]->GetLong())))
+        if (auto* p = map.AddElement(
+                static_cast<long>(m_records[i]->GetFieldsArray()[static_cast<size_t>(nPosition)]->GetLong())))
             p->value = static_cast<int>(i);
     return TRUE;
 }

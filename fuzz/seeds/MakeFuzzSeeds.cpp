@@ -242,7 +242,8 @@ void BackupFileSeeds() {
             limits(file, xml, rows);
         }
         Put(target, std::string(name) + "-stored",
-            std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) + StoredStream(binary, u"Data"));
+            std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) +
+                StoredStream(binary, u"Data"));
         Put(target, std::string(name) + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".xml"));
     }
 
@@ -303,12 +304,21 @@ void BackupFileSeeds() {
 // table of no model; signed with a key of the run and unsigned, in both forms.
 void ExchangePackageSeeds() {
     const std::string target = "ExchangePackageFuzz";
-    const restoretest::Header header = {{"DataType", "Export"}, {"OrgID", "AB-12"}, {"DBVersion", "511"},
-                                        {"AppCodeName", "Tandor2"}, {"SCAppID", "Tandor2"}};
+    const restoretest::Header header = {{"DataType", "Export"},
+                                        {"OrgID", "AB-12"},
+                                        {"DBVersion", "511"},
+                                        {"AppCodeName", "Tandor2"},
+                                        {"SCAppID", "Tandor2"}};
     const std::vector<restoretest::TableSpec> tables = {
-        {"orginf", "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL, PRIMARY KEY (`ROWID`))",
-         2, -1, {{"0", "AB-12"}, {"3", "CD`3.1"}}},
-        {"clients", "CREATE TABLE `clients` (`ROWID` int NOT NULL, `cCode` varchar(40), PRIMARY KEY (`ROWID`))", 2, -1,
+        {"orginf",
+         "CREATE TABLE `orginf` (`ROWID` int NOT NULL, `cOrgID` varchar(64) NOT NULL, PRIMARY KEY (`ROWID`))",
+         2,
+         -1,
+         {{"0", "AB-12"}, {"3", "CD`3.1"}}},
+        {"clients",
+         "CREATE TABLE `clients` (`ROWID` int NOT NULL, `cCode` varchar(40), PRIMARY KEY (`ROWID`))",
+         2,
+         -1,
          {{"1", "Анна <#'\"&>"}, {"2", std::nullopt}}},
         {"stray", "CREATE TABLE `stray` (`x` int)", 1, -1, {{"1"}}},
     };
@@ -337,7 +347,8 @@ void ExchangePackageSeeds() {
         const std::string kind = bSigned ? "signed" : "unsigned";
         Put(target, kind + "-stored",
             std::string(1, '\x02') + Length16(StoredStream(binary, u"Header")) +
-                Length16(StoredStream(binary, u"Data")) + (bSigned ? StoredStream(binary, u"Signature") : ""));
+                Length16(StoredStream(binary, u"Data")) +
+                (bSigned ? StoredStream(binary, u"Signature") : ""));
         Put(target, kind + "-xml", std::string(1, '\x40') + ReadFile(base.string() + ".upz2.xml"));
     }
     fs::remove(base.string() + ".upz2");
@@ -348,16 +359,24 @@ void ExchangePackageSeeds() {
 void LegacyBackupSeeds(CPelmarApp& app) {
     const std::string target = "LegacyBackupFuzz";
     const std::vector<restoretest::TableSpec> tables = {
-        {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(20))", 2, -1,
+        {"clients",
+         "CREATE TABLE `clients` (`id` int, `name` varchar(20))",
+         2,
+         -1,
          {{"1", "Анна 'q' \\"}, {"2", std::nullopt}}},
-        {"watchdog", "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)", 2, -1, {{"CLIENTS", "3"}}},
+        {"watchdog",
+         "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)",
+         2,
+         -1,
+         {{"CLIENTS", "3"}}},
     };
     for (int nVersion : {3, 4}) {
         const fs::path native = fs::temp_directory_path() / ("fuzz-legacy-" + std::to_string(::getpid()));
         fs::remove(native);
         const CString path(platform::FromNativePath(native.string()));
         const restoretest::Header header = {{"BackupEngineerVersion", std::to_string(nVersion)},
-                                            {"Total tables", "2"}, {"AppCodeName", "Tandor2"}};
+                                            {"Total tables", "2"},
+                                            {"AppCodeName", "Tandor2"}};
         if (!restoretest::WriteEarlierBackup(app, path, nVersion, header, tables))
             std::exit(1);
         const std::string suffix = std::to_string(nVersion);
@@ -638,12 +657,14 @@ void CreateTableCheckSeeds() {
     const std::string target = "CreateTableCheckFuzz";
     Put(target, "plain",
         "CREATE TABLE `t` (\n  `ROWID` int(11) NOT NULL AUTO_INCREMENT,\n  `cName` varchar(64) DEFAULT NULL "
-        "COMMENT 'a;b',\n  `dWhen` timestamp NULL DEFAULT CURRENT_TIMESTAMP,\n  PRIMARY KEY (`ROWID`),\n  KEY "
+        "COMMENT 'a;b',\n  `dWhen` timestamp NULL DEFAULT CURRENT_TIMESTAMP,\n  PRIMARY KEY (`ROWID`),\n  "
+        "KEY "
         "`k` (`cName`)\n) ENGINE=InnoDB AUTO_INCREMENT=7 DEFAULT CHARSET=utf8 COLLATE=utf8_general_ci "
         "ROW_FORMAT=DYNAMIC");
     Put(target, "foreign",
         "CREATE TABLE `t` (\n  `ROWID` int(11) NOT NULL,\n  `nGroup` int(11) DEFAULT NULL,\n  PRIMARY KEY "
-        "(`ROWID`),\n  CONSTRAINT `fk_1` FOREIGN KEY (`nGroup`) REFERENCES `g` (`ROWID`) ON DELETE CASCADE\n) "
+        "(`ROWID`),\n  CONSTRAINT `fk_1` FOREIGN KEY (`nGroup`) REFERENCES `g` (`ROWID`) ON DELETE "
+        "CASCADE\n) "
         "ENGINE=MyISAM");
     Put(target, "second", "CREATE TABLE `t` (`a` int); DROP TABLE `x`");
     Put(target, "names", "CREATE TABLE `t` (`(SELECT 1)` int, `a``b` int, KEY `k;x` (`a`))");
@@ -659,7 +680,8 @@ void Dir3ConverterSeeds() {
     // As a maintainer edits it: a byte-order mark, sums, tab runs, empty and keyless lines, a repeated
     // key, bare line feeds, text for a number and a last line without its end.
     Put(target, "edited",
-        Utf16(u"\xFEFF" u"5:Дезинфекция\t3+4\r\n\t\t6:ВИЧ\t\t12\r\n\r\n\t\r\nDG.1\tx+2\nDG.1\t196613\n"
+        Utf16(u"\xFEFF"
+              u"5:Дезинфекция\t3+4\r\n\t\t6:ВИЧ\t\t12\r\n\r\n\t\r\nDG.1\tx+2\nDG.1\t196613\n"
               u"DG.2\t+5+-1\r\nDG.3\r\nDG.4\t-999"));
     Put(target, "limits",
         Utf16(u"a\t2147483647\r\nb\t-2147483648\r\nc\t99999999999999999999\r\nd\t2147483647+1\r\n"));

@@ -271,7 +271,8 @@ public:
 
     // Saves under %AppData%\data\<name>, or at the path itself with bFullPath (folder macros
     // expanded either way); an existing file becomes <path>.bak, replacing an older one.
-    BOOL SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath = FALSE, CStringVars* pHeader = nullptr);
+    BOOL SaveObject(LPCTSTR pszName, CObject* pObject, BOOL bFullPath = FALSE,
+                    CStringVars* pHeader = nullptr);
     // Finds <name> in %AppData%\data (where SaveObject writes), then in %AppData% itself, then in
     // %ModulePath%\data (the installed copies), or takes the path as given with bFullPath; null without a
     // message when there is no such file. With ppHeader the header of a format-2 file is handed to the caller

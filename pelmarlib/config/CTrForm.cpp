@@ -332,7 +332,8 @@ bool CTrForm::SaveFile(const CString& sPath) {
     m_pTranslation->SetVar(u"filename", path);
     if (g_pThisAPP == nullptr || !g_pThisAPP->SaveObject(path, m_pTranslation.get(), TRUE, &header)) {
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(Formatted(Tr(u"Ошибка сохранения файла %s", kKey), NativePathText(path)), 0);
+            g_pThisAPP->AddErrorMessage(
+                Formatted(Tr(u"Ошибка сохранения файла %s", kKey), NativePathText(path)), 0);
         return false;
     }
     return true;

@@ -102,10 +102,10 @@ BOOL xCfgBase2::ConfirmUnverified(LPCTSTR pszStored) {
         AcceptedUnverified().Empty(); // once: a later load asks again
         return TRUE;
     }
-    const CString question = Translate(
-        u"Ключ подписи конфигураций не задан: нельзя проверить, что конфигурация не подделана и не "
-        u"испорчена.\nЗагрузить ее без проверки?",
-        u"msgConfigLoadUnverified");
+    const CString question =
+        Translate(u"Ключ подписи конфигураций не задан: нельзя проверить, что конфигурация не подделана и не "
+                  u"испорчена.\nЗагрузить ее без проверки?",
+                  u"msgConfigLoadUnverified");
     return YesNo(question, Translate(u"Предупреждение", u"msgConfigLoadUnverified")) == IDYES ? TRUE : FALSE;
 }
 

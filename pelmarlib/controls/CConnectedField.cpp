@@ -23,7 +23,8 @@ CConnectedField::CConnectedField() {
 }
 
 CConnectedField::CConnectedField(const CConnectedField& src)
-    : m_sValue(src.m_sValue), m_bHasValue(src.m_bHasValue), m_bModified(src.m_bModified), m_items(src.m_items) {
+    : m_sValue(src.m_sValue), m_bHasValue(src.m_bHasValue), m_bModified(src.m_bModified),
+      m_items(src.m_items) {
     LiveFields().insert(this);
 }
 
@@ -137,7 +138,8 @@ CConnectedItem& CConnectedItem::operator=(const CConnectedItem& src) {
     if (this != &src) {
         CBaseClass::operator=(src);
         m_pField = src.m_pField;
-        if (m_pExtraData.m_bOwns && m_pExtraData.m_pObj != nullptr && m_pExtraData.m_pObj != src.m_pExtraData.m_pObj)
+        if (m_pExtraData.m_bOwns && m_pExtraData.m_pObj != nullptr &&
+            m_pExtraData.m_pObj != src.m_pExtraData.m_pObj)
             delete m_pExtraData.m_pObj;
         m_pExtraData.m_pObj = src.m_pExtraData.m_pObj;
         m_pExtraData.m_bOwns = FALSE;
@@ -208,7 +210,8 @@ void CConnectedItem::ConnectedItem_SetExtraData(CxPointer* pData) {
 CConnectedListener::CConnectedListener() = default;
 
 CConnectedListener::CConnectedListener(const CConnectedListener& src)
-    : CBaseClass(src), CConnectedItem(src), CxStateInString(src), m_pParent(src.m_pParent), m_nID(src.m_nID) {}
+    : CBaseClass(src), CConnectedItem(src), CxStateInString(src), m_pParent(src.m_pParent), m_nID(src.m_nID) {
+}
 
 CConnectedListener& CConnectedListener::operator=(const CConnectedListener& src) {
     if (this != &src) {
@@ -220,7 +223,8 @@ CConnectedListener& CConnectedListener::operator=(const CConnectedListener& src)
     return *this;
 }
 
-void CConnectedListener::Connect(CConnectedListenerParent* pParent, CConnectedField* pField, UINT nID, BOOL bInitial) {
+void CConnectedListener::Connect(CConnectedListenerParent* pParent, CConnectedField* pField, UINT nID,
+                                 BOOL bInitial) {
     m_pParent = pParent;
     m_nID = nID;
     if (pField == nullptr)

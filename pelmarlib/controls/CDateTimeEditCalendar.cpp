@@ -11,7 +11,8 @@ namespace {
 constexpr LPCWSTR kMenuKey = u"CDateTimeEditCtrl::OnCommand";
 
 CString TranslateLabel(LPCWSTR pszText) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kMenuKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kMenuKey, TRUE))
+                                 : CString(pszText);
 }
 
 CxOleDateTime Day(int nYear, int nMonth, int nDay) {
@@ -74,7 +75,8 @@ BOOL CDateTimeEditCtrl::CreateCalendar() {
         else if (m_pMax != nullptr && selection > *m_pMax)
             selection = *m_pMax;
         if (selection.GetStatus() == COleDateTime::valid)
-            pMonthCal->SetCurSel(COleDateTime(selection.GetYear(), selection.GetMonth(), selection.GetDay(), 0, 0, 0));
+            pMonthCal->SetCurSel(
+                COleDateTime(selection.GetYear(), selection.GetMonth(), selection.GetDay(), 0, 0, 0));
         if (m_hCalendarFont != nullptr && g_pThisAPP != nullptr)
             pMonthCal->SetFont(g_pThisAPP->GetFont(12), TRUE);
         for (int i = 0; i < 6; ++i)
@@ -157,7 +159,8 @@ BOOL CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::DestroyWindow() {
     return CWnd::DestroyWindow();
 }
 
-BOOL CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::OnNotify(WPARAM wParam, LPARAM lParam,
+                                                               LRESULT* pResult) {
     const auto* pNMHDR = reinterpret_cast<const NMHDR*>(lParam);
     if (pNMHDR == nullptr)
         return FALSE;
@@ -176,7 +179,8 @@ BOOL CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::OnNotify(WPARAM wParam, LP
     return CWnd::OnNotify(wParam, lParam, pResult);
 }
 
-LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::WindowProc(UINT message, WPARAM wParam,
+                                                                    LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         if (CWnd::WindowProc(message, wParam, lParam) == -1)
@@ -196,7 +200,8 @@ LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlCalendarWnd::WindowProc(UINT message
 
 // ---- the month calendar's capture
 
-LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlMonthCalCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDateTimeEditCtrl::CDateTimeEditCtrlMonthCalCtrl::WindowProc(UINT message, WPARAM wParam,
+                                                                     LPARAM lParam) {
     if (IsButtonDown(message)) {
         if (m_nPassButtonDown != 0 && (m_nPassButtonDown == message || m_nPassButtonDown + 2 == message)) {
             m_nPassButtonDown = 0;
@@ -249,7 +254,8 @@ CDateTimeEditCtrl_CMenu::~CDateTimeEditCtrl_CMenu() {
 void CDateTimeEditCtrl_CMenu::AddItem(CMenu& menu, const CString& sLabel, const CxOleDateTime& start,
                                       const CxOleDateTime& end) {
     CString sText;
-    sText.Format(u"%s\t(%s- %s)", sLabel.GetString(), start.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT).GetString(),
+    sText.Format(u"%s\t(%s- %s)", sLabel.GetString(),
+                 start.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT).GetString(),
                  end.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT).GetString());
     const UINT nID = m_nNextID++;
     auto* pItem = m_items.AddElement(nID, 0);

@@ -607,7 +607,8 @@ void CFileEditCtrl::BrowseForFolder() {
             // Shown as the desktop names folders; the control reads that form back.
             CString path = NativePathText(chosen);
             if ((m_dwFlags & FEC_TRAILINGSLASH) != 0 &&
-                (path.IsEmpty() || (path[path.GetLength() - 1] != u'\\' && path[path.GetLength() - 1] != u'/'))) {
+                (path.IsEmpty() ||
+                 (path[path.GetLength() - 1] != u'\\' && path[path.GetLength() - 1] != u'/'))) {
                 path += path.Left(1) == u"/" ? u"/" : u"\\";
             }
             if (Notify(FEC_NM_POSTBROWSE, &path) == 0) {

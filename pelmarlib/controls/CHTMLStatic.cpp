@@ -70,8 +70,8 @@ CString CHTMLStatic::WindowText() const {
 BOOL CHTMLStatic::Create(CWnd* pParent, LPCWSTR pszText, CRect rect, UINT nID) {
     m_bCreated = 1;
     LPCWSTR pszClass = PelmarRegisterWndClass(kHTMLStaticClass, CS_DBLCLKS, nullptr, nullptr, nullptr);
-    if (!CWnd::CreateEx(WS_EX_CONTROLPARENT | (m_bTransparent ? WS_EX_TRANSPARENT : 0), pszClass, pszText, WS_CHILD,
-                        rect, pParent, nID))
+    if (!CWnd::CreateEx(WS_EX_CONTROLPARENT | (m_bTransparent ? WS_EX_TRANSPARENT : 0), pszClass, pszText,
+                        WS_CHILD, rect, pParent, nID))
         return FALSE;
     if (g_pThisAPP != nullptr) {
         if (CFont* pFont = g_pThisAPP->GetFont(0))

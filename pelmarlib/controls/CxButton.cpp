@@ -71,7 +71,8 @@ void CxButton::ExportDependetWindows(DependentWindowsMap& map, int bAppend, int 
     ExportInto(map, bRecursive != 0, visited);
 }
 
-void CxButton::ExportInto(DependentWindowsMap& map, bool bRecursive, std::vector<const CxButton*>& visited) const {
+void CxButton::ExportInto(DependentWindowsMap& map, bool bRecursive,
+                          std::vector<const CxButton*>& visited) const {
     visited.push_back(this);
     std::vector<HWND> handles;
     for (POSITION pos = m_dependents.GetStartPosition(); pos != nullptr;) {
@@ -286,7 +287,8 @@ void CxIcon::DrawIcon(CDC* pDC, CRect rect, int nType) {
     }
     const auto* pKit = static_cast<const CPPDrawManager*>(m_pDrawManager);
     if (pKit == nullptr || (nType != 1 && nType != 3)) {
-        ::DrawIconEx(pDC->m_hDC, rect.left, rect.top, m_hIcon, rect.Width(), rect.Height(), 0, nullptr, DI_NORMAL);
+        ::DrawIconEx(pDC->m_hDC, rect.left, rect.top, m_hIcon, rect.Width(), rect.Height(), 0, nullptr,
+                     DI_NORMAL);
         return;
     }
     if (nType == 1) {

@@ -346,8 +346,9 @@ constexpr size_t kQueuedBlocks = 32;
 
 void COleCompressedStreamFile::SubmitBlock() {
     // Blocks done go out in order as they come; a full queue waits for its oldest.
-    while (!m_jobs.empty() && (m_jobs.size() >= kQueuedBlocks ||
-                               m_jobs.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+    while (!m_jobs.empty() &&
+           (m_jobs.size() >= kQueuedBlocks ||
+            m_jobs.front()->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
         WriteOldestJob();
     std::unique_ptr<Job> job;
     if (!m_idle.empty()) {
@@ -468,7 +469,8 @@ bool COleCompressedStreamFile::ReadHeader(Header& header, UINT nPreviousRaw) con
 }
 
 void COleCompressedStreamFile::DecodeBlock(const Header& header) {
-    Reserve(m_pCompressed, m_nCompressedCapacity, header.compressed, 0, kHeaderSize + CompressedBound(kBlockSize));
+    Reserve(m_pCompressed, m_nCompressedCapacity, header.compressed, 0,
+            kHeaderSize + CompressedBound(kBlockSize));
     Reserve(m_pBlock, m_nBlockCapacity, header.raw, 0, kBlockSize);
     if (StreamRead(m_pCompressed.get(), header.compressed) != header.compressed)
         Fail(CFileException::endOfFile, ERROR_HANDLE_EOF);

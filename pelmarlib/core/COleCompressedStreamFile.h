@@ -133,9 +133,9 @@ private:
     BOOL m_bBackground = FALSE;
     std::mutex m_deflatersLock;
     std::vector<std::pair<Deflater, int>> m_deflaters; // the jobs' compressors with their levels, idle
-    std::deque<std::unique_ptr<Job>> m_jobs;  // in flight, oldest first
-    std::vector<std::unique_ptr<Job>> m_idle; // done, their buffers kept for the next blocks
-    UINT m_nPosition = 0;                     // writing: bytes gathered; reading: bytes handed out
+    std::deque<std::unique_ptr<Job>> m_jobs;           // in flight, oldest first
+    std::vector<std::unique_ptr<Job>> m_idle;          // done, their buffers kept for the next blocks
+    UINT m_nPosition = 0;                              // writing: bytes gathered; reading: bytes handed out
     UINT m_nCrc = 0xFFFFFFFF;
     UINT m_nBlockLength = 0; // reading: raw length of the current block
     BOOL m_bNothingWritten = TRUE;

@@ -11,7 +11,8 @@ std::FILE* g_pSink = nullptr;
 
 void Emit(const CString& sLine, ULONGLONG nNow) {
     std::FILE* pOut = g_pSink != nullptr ? g_pSink : stdout;
-    const std::string bytes = EncodeCodePage(CP_OEM866, std::u16string_view(sLine.GetString(), sLine.GetLength()));
+    const std::string bytes =
+        EncodeCodePage(CP_OEM866, std::u16string_view(sLine.GetString(), sLine.GetLength()));
     std::fwrite(bytes.data(), 1, bytes.size(), pOut);
     std::fputc('\n', pOut);
     std::fflush(pOut);
@@ -35,8 +36,12 @@ void WriteLine(const CString& sText) {
     Emit(Stamped(sText, nNow), nNow);
 }
 
-void SetSink(std::FILE* pFile) { g_pSink = pFile; }
+void SetSink(std::FILE* pFile) {
+    g_pSink = pFile;
+}
 
-void Reset() { g_nLastTime = 0; }
+void Reset() {
+    g_nLastTime = 0;
+}
 
 } // namespace console_detail

@@ -299,7 +299,8 @@ BOOL CxStringString::LoadAsCfg(const CString& strPath, DWORD dwOpenFlags, BOOL b
     CFile file;
     if (!file.Open(strPath, dwOpenFlags)) {
         if (!bQuiet) {
-            Report(u"<b>Ошибка открытия файла: %s</b>", u"CxStringString::LoadAsCfg", NativePathText(strPath));
+            Report(u"<b>Ошибка открытия файла: %s</b>", u"CxStringString::LoadAsCfg",
+                   NativePathText(strPath));
         }
         return FALSE;
     }
@@ -377,8 +378,8 @@ CDXRecord* CxStringString::AllocateDXRecord(LPCWSTR pszKey) {
     }
     // A damaged record opened in an editor would be saved back cut short.
     if (!pRecord->UnpackData(pElement->value)) {
-        Report(u"Запись <b>'%s'</b> повреждена и не может быть загружена", u"CxStringString::AllocateDXRecord",
-               key);
+        Report(u"Запись <b>'%s'</b> повреждена и не может быть загружена",
+               u"CxStringString::AllocateDXRecord", key);
         return nullptr;
     }
     pRecord->SetDXIndex(key);
@@ -477,8 +478,9 @@ void CDXRecordStringString::SetDXIndex(LPCWSTR pszIndex) {
 }
 
 BOOL CDXRecordStringString::ApplyDXRecordAction(EditActions action, CDXList* pList) {
-    CxStringString* pTable =
-        pList != nullptr ? static_cast<CxStringString*>(pList->GetBaseClass(CxStringString::classID)) : nullptr;
+    CxStringString* pTable = pList != nullptr
+                                 ? static_cast<CxStringString*>(pList->GetBaseClass(CxStringString::classID))
+                                 : nullptr;
     if (pTable == nullptr) {
         return FALSE;
     }

@@ -103,7 +103,8 @@ void ReportUnresolved(LPCTSTR pszMacro) {
     if (g_pThisAPP == nullptr) {
         return;
     }
-    CString text = g_pThisAPP->TranslateString(u"Не удалось определить папку <b>%s</b>", u"ReplaceFolderNames", TRUE);
+    CString text =
+        g_pThisAPP->TranslateString(u"Не удалось определить папку <b>%s</b>", u"ReplaceFolderNames", TRUE);
     text.Replace(u"%s", SafeHTML(CString(pszMacro)));
     g_pThisAPP->AddErrorMessage(text, 0);
 }
@@ -293,8 +294,9 @@ CString NativePathText(LPCTSTR pszPath) {
     const CString text(pszPath != nullptr ? pszPath : u"");
     // A relative text (a name, an unresolved "%Folder%\x") is shown as written, not joined to
     // whatever the current folder happens to be.
-    const bool bAbsolute = (text.GetLength() > 2 && text[1] == u':' && (text[2] == u'\\' || text[2] == u'/')) ||
-                           (!text.IsEmpty() && (text[0] == u'\\' || text[0] == u'/'));
+    const bool bAbsolute =
+        (text.GetLength() > 2 && text[1] == u':' && (text[2] == u'\\' || text[2] == u'/')) ||
+        (!text.IsEmpty() && (text[0] == u'\\' || text[0] == u'/'));
     // Used while a failure is being reported: the caller's last error stays.
     const DWORD dwError = GetLastError();
     std::string native;
@@ -305,7 +307,8 @@ CString NativePathText(LPCTSTR pszPath) {
 
 BOOL isFile(LPCTSTR pszPath) {
     WIN32_FIND_DATA data;
-    return FindEntry(pszPath, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !IsDots(data);
+    return FindEntry(pszPath, data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           !IsDots(data);
 }
 
 BOOL isFileExist(LPCTSTR pszPath) {
@@ -398,8 +401,9 @@ BOOL SelectFileTo(BOOL bOpen, CString& strPath, LPCTSTR pszFilter) {
     const int bar = filter.Find(u'|');
     const CString description = bar < 0 ? filter : filter.Left(bar);
     const CString mask = bar < 0 ? CString() : filter.Mid(bar + 1);
-    const CString allFiles =
-        g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(u"Все файлы", u"msgAllFiles", TRUE)) : CString(u"Все файлы");
+    const CString allFiles = g_pThisAPP != nullptr
+                                 ? CString(g_pThisAPP->TranslateString(u"Все файлы", u"msgAllFiles", TRUE))
+                                 : CString(u"Все файлы");
 
     CFileDialogRequest request;
     request.bOpen = bOpen;

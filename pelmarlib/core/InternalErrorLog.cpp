@@ -108,10 +108,13 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
     static const char16_t kExplanation[] =
         u"Произошла внутренняя ошибка (код: {id}).\nИнформация об этой ошибке записана в папку:\n{folder}\n\n"
         u"Рекомендуется сохранить данные и перезапустить программу.\n\nДополнительные данные:\n{desc}\n\n"
-        u"Вы можете отправить информацию об ошибке, используя меню Услуги/Поддержка/Отправить сообщения об ошибках";
-    CxString explanation = g_pThisAPP != nullptr ? g_pThisAPP->TranslateStringEx(kExplanation, u"_InternalError")
-                                                 : CxString(kExplanation);
-    explanation.StrTr(u"{id}", id.GetString(), u"{desc}", description.GetString(), u"{folder}", NativePathText(folder).GetString());
+        u"Вы можете отправить информацию об ошибке, используя меню Услуги/Поддержка/Отправить сообщения об "
+        u"ошибках";
+    CxString explanation = g_pThisAPP != nullptr
+                               ? g_pThisAPP->TranslateStringEx(kExplanation, u"_InternalError")
+                               : CxString(kExplanation);
+    explanation.StrTr(u"{id}", id.GetString(), u"{desc}", description.GetString(), u"{folder}",
+                      NativePathText(folder).GetString());
 
     bool first = false;
     {
@@ -162,16 +165,18 @@ CString _InternalError(DWORD dwErrorID, LPCWSTR pszDescription, int bShow) {
     const CString build = Number(os.dwBuildNumber), major = Number(os.dwMajorVersion),
                   minor = Number(os.dwMinorVersion), platformId = Number(os.dwPlatformId);
 
-    CxString record(u"Time:\t{time}\n\t\t\t OS:\n\t\t\t \tBuildNumber:\t{os.build}\n\t\t\t \tMajorVersion:\t{os.major}"
-                    u"\n\t\t\t \tMinorVersion:\t{os.minor}\n\t\t\t \tPlatformId:\t{os.platformid}\n\t\t\t "
-                    u"Application:\t{app}\n\t\t\t Version:\t{version}\n\t\t\t CfgVersion:\t{cfgvers}\n\t\t\t "
-                    u"ErrorID: {id}\n\n\t\t\t {message}\n\n\n");
+    CxString record(
+        u"Time:\t{time}\n\t\t\t OS:\n\t\t\t \tBuildNumber:\t{os.build}\n\t\t\t \tMajorVersion:\t{os.major}"
+        u"\n\t\t\t \tMinorVersion:\t{os.minor}\n\t\t\t \tPlatformId:\t{os.platformid}\n\t\t\t "
+        u"Application:\t{app}\n\t\t\t Version:\t{version}\n\t\t\t CfgVersion:\t{cfgvers}\n\t\t\t "
+        u"ErrorID: {id}\n\n\t\t\t {message}\n\n\n");
     record += CString(u'-', 103); // the separator line
     record += u"\n\n";
-    record.StrTr(u"{time}", time.GetString(), u"{os.build}", build.GetString(), u"{os.major}", major.GetString(),
-                 u"{os.minor}", minor.GetString(), u"{os.platformid}", platformId.GetString(), u"{app}",
-                 app.GetString(), u"{version}", version.GetString(), u"{cfgvers}", cfgVersion.GetString(), u"{id}",
-                 id.GetString(), u"{message}", description.GetString());
+    record.StrTr(u"{time}", time.GetString(), u"{os.build}", build.GetString(), u"{os.major}",
+                 major.GetString(), u"{os.minor}", minor.GetString(), u"{os.platformid}",
+                 platformId.GetString(), u"{app}", app.GetString(), u"{version}", version.GetString(),
+                 u"{cfgvers}", cfgVersion.GetString(), u"{id}", id.GetString(), u"{message}",
+                 description.GetString());
     // Written as text: CR LF line ends, the user's ANSI code page.
     record.Replace(u"\n", u"\r\n");
     const std::string bytes = EncodeCodePage(RecordCodePage(), record.Str());

@@ -355,7 +355,8 @@ CxResult CxExecuter::Run(CxSQL* pSQL, bool bDelete, bool bPreStatements, bool bS
     for (int i = 0; bPreStatements && i < m_preStatements.GetSize() && result.isValid(); ++i)
         result = pSQL->Query(m_preStatements[i]);
     if (result.isValid())
-        result = bStreamed ? pSQL->QueryStreamed(GetSelectSQL()) : pSQL->Query(bDelete ? GetDeleteSQL() : GetSelectSQL());
+        result = bStreamed ? pSQL->QueryStreamed(GetSelectSQL())
+                           : pSQL->Query(bDelete ? GetDeleteSQL() : GetSelectSQL());
     return result;
 }
 

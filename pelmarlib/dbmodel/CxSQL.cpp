@@ -66,8 +66,9 @@ bool LineCommentAt(std::u16string_view script, size_t i, bool bAtStart) {
 
 // The statement without the comment lines it begins with.
 CString WithoutLeadingLineComments(CString statement) {
-    while (!statement.IsEmpty() &&
-           LineCommentAt(std::u16string_view(statement.GetString(), size_t(statement.GetLength())), 0, true)) {
+    while (
+        !statement.IsEmpty() &&
+        LineCommentAt(std::u16string_view(statement.GetString(), size_t(statement.GetLength())), 0, true)) {
         const int eol = statement.Find(u'\n');
         statement = eol < 0 ? CString() : statement.Mid(eol + 1);
         statement.TrimLeft();

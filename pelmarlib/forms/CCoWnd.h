@@ -27,11 +27,11 @@ class CMenu;
 class CStringArrayX;
 
 // Messages of the co-window protocol.
-constexpr UINT WM_CHILDFOCUS = 32772;    // wParam the control's window, lParam 1 gained or 0 lost the focus
+constexpr UINT WM_CHILDFOCUS = 32772;      // wParam the control's window, lParam 1 gained or 0 lost the focus
 constexpr UINT WM_SETTINGSCHANGED = 32773; // posted by the application to every co-window's window
-constexpr UINT WM_ENSUREVISIBLE = 32771; // wParam a child to scroll into view
-constexpr UINT WM_WANTKEY = 32775;       // wParam the virtual key; non-zero claims it
-constexpr UINT WM_XCOMMAND = 32780;      // wParam (code << 16) | id, code 1 an item was chosen
+constexpr UINT WM_ENSUREVISIBLE = 32771;   // wParam a child to scroll into view
+constexpr UINT WM_WANTKEY = 32775;         // wParam the virtual key; non-zero claims it
+constexpr UINT WM_XCOMMAND = 32780;        // wParam (code << 16) | id, code 1 an item was chosen
 // Sent or posted to a control that subclassed a template placeholder: it re-creates itself in its
 // own class in the placeholder's place (lists, trees, combos, tabs, HTML controls, dialog controls).
 constexpr UINT WM_RECREATEWINDOW = 32769;

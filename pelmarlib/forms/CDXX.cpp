@@ -122,8 +122,8 @@ HWND NearestText(HWND hControl, const RECT& control) {
         LONG nDistance = -1;
         if (r.right <= control.left + 2 && r.bottom > control.top && r.top < control.bottom) {
             nDistance = control.left - r.right;
-        } else if (r.bottom <= control.top + 2 && control.top - r.bottom <= kAbove && r.right > control.left &&
-                   r.left < control.right) {
+        } else if (r.bottom <= control.top + 2 && control.top - r.bottom <= kAbove &&
+                   r.right > control.left && r.left < control.right) {
             nDistance = control.top - r.bottom;
         }
         if (nDistance >= 0 && (hNearest == nullptr || nDistance < nNearest) && !LabelText(h).IsEmpty()) {
@@ -462,7 +462,8 @@ void CDXX::DirType(const CxField* pField, LONG nType) {
     if (m_pForm->GetDXEditMode() == eaAddRecord || pRecord->LFieldValue(name.GetString()) == nType)
         return;
     if (g_pThisAPP != nullptr)
-        g_pThisAPP->AddErrorMessage(Tr(u"Внимание! Редактируется справочник не того типа!", u"CDXX::DirType"));
+        g_pThisAPP->AddErrorMessage(
+            Tr(u"Внимание! Редактируется справочник не того типа!", u"CDXX::DirType"));
     // A save would move the row into this form's directory: the row is only shown.
     if (auto* pView = static_cast<CxFormView*>(m_pForm->GetBaseClass(idCxFormView)))
         pView->SetReadOnly(TRUE);
@@ -1014,7 +1015,8 @@ CDXXExt* CDXX::DX(UINT nID, LPCWSTR pszField, DWORD dwFlags, LPCWSTR pszCaption,
         // (a sizer subclasses its frame after the first exchange).
         if (auto* pSubclass =
                 pCo != nullptr ? static_cast<CSubclassWnd*>(pCo->GetBaseClass(idSubclassWnd)) : nullptr) {
-            CSubclassWnd::SubclassEnumChildWindowsProc(hItem, reinterpret_cast<LPARAM>(pSubclass->GetCoWnd()));
+            CSubclassWnd::SubclassEnumChildWindowsProc(hItem,
+                                                       reinterpret_cast<LPARAM>(pSubclass->GetCoWnd()));
             pControl = CWnd::FromHandlePermanent(hItem);
         }
     }

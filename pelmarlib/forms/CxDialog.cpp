@@ -128,7 +128,8 @@ ON_WM_SHOWWINDOW()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CxDialog::CxDialog(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent), m_nResourceID(nIDTemplate) {
+CxDialog::CxDialog(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_nResourceID(nIDTemplate) {
     InitCoWnd(this, kCoWndDialog);
 }
 
@@ -358,7 +359,7 @@ CWnd* CxDialog::EmbeddingHost() {
     if (CWnd* permanent = CWnd::FromHandlePermanent(parent->m_hWnd))
         parent = permanent;
     return parent->IsKindOf(RUNTIME_CLASS(CxDialog)) || parent->IsKindOf(RUNTIME_CLASS(CFormView)) ? parent
-                                                                                                 : nullptr;
+                                                                                                   : nullptr;
 }
 
 void CxDialog::OnOK() {
@@ -407,8 +408,9 @@ int CxDialog::OnApply() {
         return 1;
     if (m_bReadOnly != 0) {
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(
-                g_pThisAPP->TranslateString(u"Эта форма доступна только для чтения", u"msgReadonlyForm", TRUE), 0);
+            g_pThisAPP->AddErrorMessage(g_pThisAPP->TranslateString(u"Эта форма доступна только для чтения",
+                                                                    u"msgReadonlyForm", TRUE),
+                                        0);
         return 0;
     }
     return UpdateData(TRUE) ? 1 : 0;

@@ -273,10 +273,10 @@ SIZE CPPHtmlDrawer::DrawHtmlString(CString& sHtml, LPCRECT lpRect) {
         }
         // A run that ends inside a word needs room for the rest of the word after its tags.
         Justify(0, 0);
-        const int nGlue = !run.IsEmpty() && !IsBreakChar(run[run.GetLength() - 1]) && m_nMaxWidth != 0 &&
-                                  nLineWidth != 0
-                              ? GlueWidth(str, pos, sTag)
-                              : 0;
+        const int nGlue =
+            !run.IsEmpty() && !IsBreakChar(run[run.GetLength() - 1]) && m_nMaxWidth != 0 && nLineWidth != 0
+                ? GlueWidth(str, pos, sTag)
+                : 0;
         while (!run.IsEmpty()) {
             Justify(0, 0);
             if (m_bBreakPending) {
@@ -416,8 +416,9 @@ void CPPHtmlDrawer::PrepareRun(CString& run) const {
 int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
     // A later piece of the word measured last: its tags were walked already, in the same style.
     if (m_glue.pText == &str && m_glue.bComplete) {
-        const auto it = std::lower_bound(m_glue.steps.begin(), m_glue.steps.end(), nIndex,
-                                         [](const std::pair<int, int>& step, int at) { return step.first < at; });
+        const auto it =
+            std::lower_bound(m_glue.steps.begin(), m_glue.steps.end(), nIndex,
+                             [](const std::pair<int, int>& step, int at) { return step.first < at; });
         if (it != m_glue.steps.end() && it->first == nIndex) {
             return m_glue.nTotal - it->second;
         }
@@ -453,8 +454,8 @@ int CPPHtmlDrawer::GlueWidth(const CString& str, int nIndex, CString sTag) {
                     style = m_defStyle;
                 }
                 // A closing tag takes the top entry off when it names it (StoreRestoreStyle).
-                const bool bTakesKept = bClose && m_arrStack.size() == nKept && nKept > 0 &&
-                                        m_arrStack.back().strTag == sStack;
+                const bool bTakesKept =
+                    bClose && m_arrStack.size() == nKept && nKept > 0 && m_arrStack.back().strTag == sStack;
                 if (bTakesKept) {
                     taken.push_back(m_arrStack.back());
                 }

@@ -188,7 +188,8 @@ public:
     BOOL SearchTag(const CString& str, int& nIndex, std::u16string_view sTag) const;
     // The first of `tags` at or after nIndex by SearchTag's rule, in one walk: its place in `tags`,
     // or -1 (nIndex then the text's length) when none is left.
-    static int SearchFirstTag(const CString& str, int& nIndex, std::initializer_list<std::u16string_view> tags);
+    static int SearchFirstTag(const CString& str, int& nIndex,
+                              std::initializer_list<std::u16string_view> tags);
     BOOL GetIndexNextAlphaNum(const CString& str, int& nIndex, BOOL bWithOperators = FALSE) const;
     TCHAR GetIndexNextChars(const CString& str, int& nIndex, const CString& sChars) const;
     TCHAR GetIndexNextNoChars(const CString& str, int& nIndex, const CString& sChars) const;
@@ -404,7 +405,7 @@ private:
     BOOL m_bLineUsed = FALSE;
     BOOL m_bAfterSpace = FALSE;   // the line's text so far ends with a space: another collapses
     BOOL m_bBreakPending = FALSE; // a wrap took the space the line ended with: break before more text
-    RECT m_rcRun{}; // the rectangle of the run being laid out
+    RECT m_rcRun{};               // the rectangle of the run being laid out
     GlueChain m_glue;
     // What the pass last gave the DC for text, none outside a pass: most tags and runs leave it as
     // it was, and each call to the DC looks the DC up.

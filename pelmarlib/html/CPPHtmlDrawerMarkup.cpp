@@ -108,10 +108,10 @@ void CPPHtmlDrawer::SetListSpecChars() {
         // "&apos;" too: the library's XML escaping (SafeXML) writes it into the server texts and
         // translations that messages show.
         static const char16_t* const rows[][2] = {
-            {u"&amp;", u"&"},        {u"&apos;", u"'"},        {u"&bull;", u"\u2022"},   {u"&copy;", u"\u00A9"}, {u"&euro;", u"\u20AC"},
-            {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},       {u"&nbsp;", u"\u00A0"},
-            {u"&para;", u"\u00B6"},  {u"&pound;", u"\u00A3"},  {u"&quot;", u"\""},     {u"&reg;", u"\u00AE"},
-            {u"&trade;", u"\u2122"},
+            {u"&amp;", u"&"},       {u"&apos;", u"'"},       {u"&bull;", u"\u2022"},   {u"&copy;", u"\u00A9"},
+            {u"&euro;", u"\u20AC"}, {u"&gt;", u">"},         {u"&iquest;", u"\u00BF"}, {u"&lt;", u"<<"},
+            {u"&nbsp;", u"\u00A0"}, {u"&para;", u"\u00B6"},  {u"&pound;", u"\u00A3"},  {u"&quot;", u"\""},
+            {u"&reg;", u"\u00AE"},  {u"&trade;", u"\u2122"},
         };
         for (const auto& r : rows) {
             AddSpecChar(r[0], r[1]);

@@ -529,7 +529,8 @@ void CPPMessageBoxTemplate::CreateControls(SIZE& szBox) {
         m_hCheckLabel = makeChild(u"STATIC", label, SS_LEFT | SS_NOPREFIX, kCheckLabelID);
         // Its text lies on the box's own background, which shows around the letters.
         if (m_hCheckLabel != nullptr)
-            ::SetWindowLong(m_hCheckLabel, GWL_EXSTYLE, ::GetWindowLong(m_hCheckLabel, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+            ::SetWindowLong(m_hCheckLabel, GWL_EXSTYLE,
+                            ::GetWindowLong(m_hCheckLabel, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
     }
 
     // Buttons: custom lines, else the set; then Help, Report and More.

@@ -78,7 +78,8 @@ CString CxHeaderCtrl::CaptionStyle(CDC& dc) {
     if (CFont* pFont = GetFont(); pFont == nullptr || !pFont->GetLogFont(&lf))
         ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     CString sStyle;
-    sStyle.Format(u"font-size: %dpx; color:black; font-family:%s", static_cast<int>(tm.tmHeight), lf.lfFaceName);
+    sStyle.Format(u"font-size: %dpx; color:black; font-family:%s", static_cast<int>(tm.tmHeight),
+                  lf.lfFaceName);
     return sStyle;
 }
 

@@ -475,8 +475,8 @@ void CxListCtrlBase::FitColumnWidths() {
             for (int nItem = 0; nItem < nPage; ++nItem) {
                 CxString sText;
                 IMGetItemText(nItem, nColumn, sText);
-                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(SingleLineText(sText)).cx) + nImage +
-                                              2 * kSpacing + 2);
+                nWidth = std::max(nWidth, static_cast<int>(dc.GetTextExtent(SingleLineText(sText)).cx) +
+                                              nImage + 2 * kSpacing + 2);
             }
             widths.push_back({nColumn, std::clamp(nWidth, kMinWidth, kMaxWidth), bGrowOnly});
         }

@@ -631,8 +631,8 @@ private:
     int m_serial = 0;
     QByteArray m_printText; // the page being printed, served as res:/print/<engine>/<serial>
     int m_printSerial = 0;
-    int m_pages = 0; // pages asked for (written or followed)
-    int m_startPage = 0; // the start page's number among them
+    int m_pages = 0;              // pages asked for (written or followed)
+    int m_startPage = 0;          // the start page's number among them
     bool m_bHoldStartPage = true; // the view stays hidden until a page after the start page shows
     PageLoads m_loads;
     bool m_bOpen = false;

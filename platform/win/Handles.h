@@ -5,8 +5,8 @@
 
 #include "platform/base/Types.h"
 
-#define DECLARE_HANDLE(name)                                                                           \
-    struct name##__;                                                                                   \
+#define DECLARE_HANDLE(name)                                                                                 \
+    struct name##__;                                                                                         \
     typedef name##__* name
 
 DECLARE_HANDLE(HWND);
@@ -30,5 +30,9 @@ typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
 
 // The number behind a handle and back.
-template <typename H> inline DWORD HandleValue(H h) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(h)); }
-template <typename H> inline H HandleFromValue(DWORD v) { return reinterpret_cast<H>(static_cast<uintptr_t>(v)); }
+template <typename H> inline DWORD HandleValue(H h) {
+    return static_cast<DWORD>(reinterpret_cast<uintptr_t>(h));
+}
+template <typename H> inline H HandleFromValue(DWORD v) {
+    return reinterpret_cast<H>(static_cast<uintptr_t>(v));
+}

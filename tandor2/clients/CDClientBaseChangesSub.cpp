@@ -36,7 +36,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"EDIT", u"", IDC_CHANGES_CHILDREN, kEdit, 0, 288, 100, 38, 14},
     {u"STATIC", u"Семейное положение:", 0xFFFF, kChild, 0, 6, 119, 88, 8},
     {u"EDIT", u"", IDC_CHANGES_MARITAL, kEdit, 0, 96, 117, 204, 14},
-    {u"BUTTON", u"На АРТ~On ART", IDC_CHANGES_ON_ART, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 130, 78, 10},
+    {u"BUTTON", u"На АРТ~On ART", IDC_CHANGES_ON_ART, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 130, 78,
+     10},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,
@@ -94,7 +95,8 @@ void CDClientBaseChangesSub::DoDataExchange(CDataExchange* pDX) {
     // Controls with objects of their own first: a binding by id subclasses the others.
     m_main.DX(dx, IDC_CHANGES_MAIN_GROUP, u"nClientType", &m_mainGroups, dxRequired);
     xConfiguration::xLanguage* pLanguage = CurrentLanguage();
-    m_marital.DX(dx, IDC_CHANGES_MARITAL, u"nMarital", pLanguage != nullptr ? &pLanguage->m_Marital : nullptr, 0);
+    m_marital.DX(dx, IDC_CHANGES_MARITAL, u"nMarital", pLanguage != nullptr ? &pLanguage->m_Marital : nullptr,
+                 0);
     if (dx.IsLoad() && m_second.GetSafeHwnd() == nullptr)
         DDX_Control(pDX, static_cast<int>(IDC_CHANGES_SECOND_GROUPS), m_second);
     const LPCWSTR counts[] = {u"nRelC_Male", u"nRelC_Female", u"nRelC_Trans", u"nChildCount"};
@@ -119,7 +121,8 @@ void CDClientBaseChangesSub::DoDataExchange(CDataExchange* pDX) {
             m_rowOfGroup[pItem->ID] = nRow;
         }
         CDXRecord* pRecord = GetDXRecord();
-        const LONG nValue = pRecord != nullptr && pRecord->HasData() ? pRecord->LFieldValue(u"nClientType2") : 0;
+        const LONG nValue =
+            pRecord != nullptr && pRecord->HasData() ? pRecord->LFieldValue(u"nClientType2") : 0;
         DisableModify();
         for (LONG nBit = 1; nBit > 0 && nBit <= nValue; nBit <<= 1) {
             auto it = m_rowOfGroup.find(nBit);
@@ -140,7 +143,8 @@ void CDClientBaseChangesSub::DoDataExchange(CDataExchange* pDX) {
     }
     dx.SetField(u"nClientType2", nValue);
     // The table has no defaults for these: an empty count is none.
-    for (LPCWSTR pszName : {u"nRelC_Male", u"nRelC_Female", u"nRelC_Trans", u"nChildCount", u"nMarital", u"bOnART"})
+    for (LPCWSTR pszName :
+         {u"nRelC_Male", u"nRelC_Female", u"nRelC_Trans", u"nChildCount", u"nMarital", u"bOnART"})
         if (dx.SFieldValue(pszName, u"").IsEmpty())
             dx.SetField(pszName, static_cast<LONG>(0));
 }

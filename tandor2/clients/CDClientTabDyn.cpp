@@ -114,7 +114,8 @@ BOOL UpdateLastLinkID(CxTable* pTable, int nClientID) {
         return FALSE;
     if (!bHasRow)
         return TRUE;
-    return pSQL->Query(u"UPDATE " + name + u" SET nLastLinkID=nClientID WHERE ROWID=" + Number(nNewest)).isValid()
+    return pSQL->Query(u"UPDATE " + name + u" SET nLastLinkID=nClientID WHERE ROWID=" + Number(nNewest))
+                   .isValid()
                ? TRUE
                : FALSE;
 }
@@ -326,8 +327,8 @@ BOOL CxMultiPageCoClass2::DeleteStoredRows(CxTable* pTable, int nClientID) {
         if (pPage->WritesRow() && pPage->GetRowKey() != -1)
             keys.push_back(pPage->GetRowKey());
     keys.insert(keys.end(), m_removedRows.begin(), m_removedRows.end());
-    const CString prefix =
-        u"DELETE FROM " + QuoteSQLName(pTable->GetTableName()) + u" WHERE nClientID=" + Number(nClientID) + u" AND ROWID=";
+    const CString prefix = u"DELETE FROM " + QuoteSQLName(pTable->GetTableName()) + u" WHERE nClientID=" +
+                           Number(nClientID) + u" AND ROWID=";
     for (LONG nKey : keys)
         if (!pSQL->Query(prefix + Number(nKey)).isValid())
             return FALSE;
@@ -336,7 +337,8 @@ BOOL CxMultiPageCoClass2::DeleteStoredRows(CxTable* pTable, int nClientID) {
 
 // ---- the dated entry
 
-CDClientTabDynDyn::CDClientTabDynDyn(UINT nIDTemplate, CWnd* pParent) : CDClientsTabBase(nIDTemplate, pParent) {
+CDClientTabDynDyn::CDClientTabDynDyn(UINT nIDTemplate, CWnd* pParent)
+    : CDClientsTabBase(nIDTemplate, pParent) {
     m_rowDate.SetStatus(COleDateTime::null);
 }
 
@@ -359,7 +361,8 @@ void CDClientTabDynDyn::TakeRowDate(const CxOleDateTime& date) {
 }
 
 BOOL CDClientTabDynDyn::SetRowDate(CxOleDateTime& date, BOOL bForce) {
-    const BOOL bTake = bForce || (IsDateInWorkPeriod(date) && (!IsValid(m_rowDate) || IsDateInWorkPeriod(m_rowDate)));
+    const BOOL bTake =
+        bForce || (IsDateInWorkPeriod(date) && (!IsValid(m_rowDate) || IsDateInWorkPeriod(m_rowDate)));
     if (!bTake) {
         AddError(Tr(u"Нельзя редактировать запись из закрытого периода", u"msgCanEditClosedPeriod"));
         date = m_rowDate;
@@ -385,8 +388,8 @@ void CDClientTabDynDyn::LoadFromRow(CxResult& row) {
         if (pszName == nullptr)
             continue;
         const LPCWSTR pszValue = row.RSFieldValue(i);
-        m_loadedColumns.emplace_back(CString(pszName),
-                                     pszValue != nullptr ? std::optional<CString>(CString(pszValue)) : std::nullopt);
+        m_loadedColumns.emplace_back(
+            CString(pszName), pszValue != nullptr ? std::optional<CString>(CString(pszValue)) : std::nullopt);
     }
     CxTable* pTable = GetTable();
     if (pTable == nullptr || !row.isFetched())

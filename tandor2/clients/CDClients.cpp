@@ -75,8 +75,8 @@ constexpr TabRow kTabs[CDClients::kTabCount] = {
     {u"Визиты клиента", 7016, CDClients::kTabColour},
 };
 CRuntimeClass* s_tabClasses[CDClients::kTabCount] = {
-    RUNTIME_CLASS(CDClientsBase),  RUNTIME_CLASS(CDClientsDrugs),  RUNTIME_CLASS(CDClientsSocial),
-    RUNTIME_CLASS(CDClientsRisc),  RUNTIME_CLASS(CDClientsHealth), RUNTIME_CLASS(CDClientsVisits),
+    RUNTIME_CLASS(CDClientsBase), RUNTIME_CLASS(CDClientsDrugs),  RUNTIME_CLASS(CDClientsSocial),
+    RUNTIME_CLASS(CDClientsRisc), RUNTIME_CLASS(CDClientsHealth), RUNTIME_CLASS(CDClientsVisits),
 };
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
@@ -133,7 +133,8 @@ int CDClients::GetClientID() {
     if (m_nBaseTab >= 0 && m_nBaseTab < m_tab.GetItemCount())
         if (CCoWnd* pPage = m_tab.GetTab(m_nBaseTab))
             pForm = dynamic_cast<CDXForm*>(pPage);
-    CDXRecord* pRecord = pForm != nullptr && pForm->GetDXRecord() != nullptr ? pForm->GetDXRecord() : GetDXRecord();
+    CDXRecord* pRecord =
+        pForm != nullptr && pForm->GetDXRecord() != nullptr ? pForm->GetDXRecord() : GetDXRecord();
     if (pRecord == nullptr)
         return -1;
     const CString key = pRecord->GetDXIndex();
@@ -210,7 +211,8 @@ CDClientsTabBase::CDClientsTabBase(UINT nIDTemplate, CWnd* pParent) : CxEditDial
 CDClients* CDClientsTabBase::GetClientCard() {
     if (m_pClientCard != nullptr)
         return m_pClientCard;
-    for (CWnd* pWnd = GetSafeHwnd() != nullptr ? GetParent() : nullptr; pWnd != nullptr; pWnd = pWnd->GetParent()) {
+    for (CWnd* pWnd = GetSafeHwnd() != nullptr ? GetParent() : nullptr; pWnd != nullptr;
+         pWnd = pWnd->GetParent()) {
         if (pWnd->IsKindOf(RUNTIME_CLASS(CDClients))) {
             m_pClientCard = static_cast<CDClients*>(pWnd);
             break;

@@ -84,4 +84,3 @@ public:
 protected:
     int OnApply() override { return 1; }
 };
-

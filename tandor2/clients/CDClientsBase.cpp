@@ -63,8 +63,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Динамические параметры", IDC_BASE_CAPTION, kChild, 0, 6, 179, 417, 8},
     {u"STATIC", u"", IDC_BASE_PLACE, WS_CHILD, 0, 6, 189, 418, 144},
     {u"STATIC", u"Комментарий:", 5416, kChild, 0, 5, 334, 419, 8},
-    {u"EDIT", u"", IDC_BASE_COMMENT, kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL,
-     0, 5, 345, 421, 30},
+    {u"EDIT", u"", IDC_BASE_COMMENT,
+     kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 0, 5, 345, 421, 30},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,
@@ -77,8 +77,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLIENT_BASE,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_CLIENT_BASE, kTemplate);
 
 constexpr UINT idClientsBase = 19143;
 constexpr int kClinicHashSize = 10663;
@@ -93,14 +93,15 @@ void AddError(LPCWSTR pszText) {
 }
 
 LPCWSTR CodeFormatText() {
-    return Tr(u"Сlient ID should be constructed as follows: <b>CSMmmyys</b>\nClient ID should not contain spaces.\n"
-              u"<b>C</b> - First letter of client’s first name\n<b>S</b> – First letter of client’s last name\n"
-              u"<b>M</b> – First letter of client’s mother’s / guardian’s first name\n<b>mm</b> – 2 digits – two "
-              u"digits of client’s month of birth\n<b>yy</b> – 2 digit – two last figures of client’s year of "
-              u"birth\n<b>s</b> – 1 letter – gender (M/F/T)\n\nIf you are sure that the code is correct, you may "
-              u"<a href='command:forceapply'> save the client profile as it is.</a>.\n<font color='red'>Important! "
-              u"You should recode this client using the new unique code in the future.</font>",
-              u"msgNewCodeMSGZembra");
+    return Tr(
+        u"Сlient ID should be constructed as follows: <b>CSMmmyys</b>\nClient ID should not contain spaces.\n"
+        u"<b>C</b> - First letter of client’s first name\n<b>S</b> – First letter of client’s last name\n"
+        u"<b>M</b> – First letter of client’s mother’s / guardian’s first name\n<b>mm</b> – 2 digits – two "
+        u"digits of client’s month of birth\n<b>yy</b> – 2 digit – two last figures of client’s year of "
+        u"birth\n<b>s</b> – 1 letter – gender (M/F/T)\n\nIf you are sure that the code is correct, you may "
+        u"<a href='command:forceapply'> save the client profile as it is.</a>.\n<font color='red'>Important! "
+        u"You should recode this client using the new unique code in the future.</font>",
+        u"msgNewCodeMSGZembra");
 }
 
 LPCWSTR ClientExistsText() {
@@ -126,7 +127,8 @@ CString TodaySQL() {
 }
 
 CString ClientTable() {
-    return g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName()) : CString(u"clientdata");
+    return g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName())
+                                         : CString(u"clientdata");
 }
 
 CString RelatTable() {
@@ -171,7 +173,8 @@ LPCWSTR CDClientsBase::CheckCode(const CString& sCode, int nSex, int nBirthYear)
     if (sCode.GetLength() != 8)
         return Tr(u"Длина кода клиента должна быть равна 8 символам.", u"msgInvalidCodeLength");
     const char16_t sexLetter = static_cast<char16_t>(towupper(sCode[7]));
-    if (!((sexLetter == u'M' && nSex == 1) || (sexLetter == u'F' && nSex == 2) || (sexLetter == u'T' && nSex == 3)))
+    if (!((sexLetter == u'M' && nSex == 1) || (sexLetter == u'F' && nSex == 2) ||
+          (sexLetter == u'T' && nSex == 3)))
         return Tr(u"Ошибка в коде пола", u"msgInvalidSexCode");
     if (!IsValidString(sCode.Left(3).GetString(), 1))
         return Tr(u"Ошибка в буквах имени", u"msgInvalidNAMELettersCode");
@@ -214,7 +217,8 @@ void CDClientsBase::SaveCode(CDXX& dx, int nSex) {
     // The key on cClientCode refuses a second client with the code: say so at the code box. A
     // received code shown without its suffix keeps it while it is not changed.
     sCode = CodeToStore(sCode, dx.LoadedCode(u"cClientCode"));
-    CString sql = u"SELECT ROWID FROM " + QuoteSQLName(ClientTable()) + u" WHERE cClientCode=" + SafeSQL(sCode);
+    CString sql =
+        u"SELECT ROWID FROM " + QuoteSQLName(ClientTable()) + u" WHERE cClientCode=" + SafeSQL(sCode);
     if (GetDXEditMode() != eaAddRecord)
         sql += u" AND ROWID<>" + Number(GetClientID());
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
@@ -255,7 +259,8 @@ void CDClientsBase::CheckCodeUnique() {
         m_warning.SetWindowText(u"");
         return;
     }
-    CString sql = u"SELECT ROWID FROM " + QuoteSQLName(ClientTable()) + u" WHERE cClientCode=" + SafeSQL(sCode);
+    CString sql =
+        u"SELECT ROWID FROM " + QuoteSQLName(ClientTable()) + u" WHERE cClientCode=" + SafeSQL(sCode);
     if (GetDXEditMode() != eaAddRecord)
         sql += u" AND ROWID<>" + Number(GetClientID());
     CxResult found = pSQL->Query(sql + u" LIMIT 1");
@@ -339,15 +344,18 @@ void CDClientsBase::DoDataExchange(CDataExchange* pDX) {
         m_clinic.Reset(kClinicHashSize);
     m_clinic.DX(dx, IDC_BASE_CLINIC, u"nClinic", pLanguage != nullptr ? &pLanguage->m_Clinics : nullptr, 0);
     m_year.DDX(&dx, IDC_BASE_BIRTH_YEAR, u"BirthYear", u"nBirthYear", 0);
-    m_ethnicity.DX(dx, IDC_BASE_ETHNICITY, u"nEthnicity", pLanguage != nullptr ? &pLanguage->m_Ethnicity : nullptr, 0);
-    m_religion.DX(dx, IDC_BASE_RELIGION, u"nReligion", pLanguage != nullptr ? &pLanguage->m_Religion : nullptr, 0);
+    m_ethnicity.DX(dx, IDC_BASE_ETHNICITY, u"nEthnicity",
+                   pLanguage != nullptr ? &pLanguage->m_Ethnicity : nullptr, 0);
+    m_religion.DX(dx, IDC_BASE_RELIGION, u"nReligion",
+                  pLanguage != nullptr ? &pLanguage->m_Religion : nullptr, 0);
     dx.DX(m_aidsDate, IDC_BASE_AIDS_DATE, u"dAIDSCenterDate", 0);
     dx.DX(m_startDate, IDC_BASE_START_DATE, u"dStartInPrjDate", 0);
     if (bLoad)
         SelectNewestPage();
 
     LONG nSex = 0;
-    dx.DXRadioGroup(u"nSex", dxRequired | dxRequiredAlways, Tr(u"Пол клиента", u"CDClientsBase::DoDataExchange"))
+    dx.DXRadioGroup(u"nSex", dxRequired | dxRequiredAlways,
+                    Tr(u"Пол клиента", u"CDClientsBase::DoDataExchange"))
         ->DXButton(IDC_BASE_MALE, 1)
         ->DXButton(IDC_BASE_FEMALE, 2)
         ->DXButton(IDC_BASE_TRANS, 3)
@@ -359,7 +367,8 @@ void CDClientsBase::DoDataExchange(CDataExchange* pDX) {
     }
     dx.DX(IDC_BASE_OLD_CODE, u"cOClientCode", dxTrim);
     dx.DX(IDC_BASE_CODE, u"cClientCode", dxRequired | dxTrim | dxCodeSuffix);
-    if (auto* pEdit = dynamic_cast<CDXXEdit*>(dx.DX(IDC_BASE_COMMENT, u"cComment", dxTrim)); pEdit != nullptr && bLoad)
+    if (auto* pEdit = dynamic_cast<CDXXEdit*>(dx.DX(IDC_BASE_COMMENT, u"cComment", dxTrim));
+        pEdit != nullptr && bLoad)
         pEdit->SetACC(u"mycompletes");
 
     if (bLoad) {
@@ -426,10 +435,9 @@ int CDClientsBase::OnApply() {
         return 1;
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     const CString id = Number(nClient);
-    return pSQL != nullptr &&
-                   pSQL->Query(u"DELETE FROM " + QuoteSQLName(RelatTable()) + u" WHERE nMainID=" + id +
-                               u" OR nSubID=" + id)
-                       .isValid()
+    return pSQL != nullptr && pSQL->Query(u"DELETE FROM " + QuoteSQLName(RelatTable()) + u" WHERE nMainID=" +
+                                          id + u" OR nSubID=" + id)
+                                  .isValid()
                ? 1
                : 0;
 }
@@ -482,13 +490,14 @@ void CDClientsBase::RefreshRelList() {
         CAccStringT ids;
         for (const auto& entry : m_relatives)
             ids.Append(Number(entry.first), u",");
-        CxResult rows = pSQL->Query(u"SELECT ROWID,cClientCode FROM " + QuoteSQLName(ClientTable()) +
-                                    u" WHERE ROWID IN (" + CString(ids.GetString()) + u") ORDER BY cClientCode");
+        CxResult rows =
+            pSQL->Query(u"SELECT ROWID,cClientCode FROM " + QuoteSQLName(ClientTable()) +
+                        u" WHERE ROWID IN (" + CString(ids.GetString()) + u") ORDER BY cClientCode");
         const CString sRemove = Tr(u"Удалить", u"msgRemove");
         while (rows.isValid() && rows.FetchRow()) {
             const CString item = u"<b>" + SafeXML(rows.SFieldValue(u"cClientCode")) +
-                                 u"</b>\n<a href='command:removerel:" + rows.SFieldValue(u"ROWID") + u"'>" + sRemove +
-                                 u"</a>";
+                                 u"</b>\n<a href='command:removerel:" + rows.SFieldValue(u"ROWID") + u"'>" +
+                                 sRemove + u"</a>";
             m_relList.AddItem(item, 0u, HTML_TEXT);
         }
     }

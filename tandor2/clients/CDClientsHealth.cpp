@@ -21,7 +21,8 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DLGITEMTEMPLATE kItems[] = {
-    {u"BUTTON", u"Заполнить раздел", IDC_SECTION_FILL_CHECK, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 4, 120, 10},
+    {u"BUTTON", u"Заполнить раздел", IDC_SECTION_FILL_CHECK, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 4,
+     120, 10},
     {u"STATIC", u"Проходил(а) ли тестирование на:", 0xFFFF, kChild | SS_LEFT, 0, 6, 18, 200, 8},
     {u"STATIC", u"", IDC_SECTION_FRAME, WS_CHILD, 0, 4, 28, 318, 104},
     {WC_LISTVIEWW, u"", IDC_HEALTH_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 6, 30, 314, 100},
@@ -37,8 +38,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLIENT_HEALTH,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_CLIENT_HEALTH, kTemplate);
 
 constexpr LPCWSTR kKey = u"CDClientsHealth::DoDataExchange";
 
@@ -100,7 +101,8 @@ CxTable* CDClientsHealth::GetTable() {
 }
 
 LONG CDClientsHealth::DiseaseOfRow(int nRow) const {
-    return nRow >= 0 && nRow < static_cast<int>(m_diseases.size()) ? m_diseases[static_cast<size_t>(nRow)] : -1;
+    return nRow >= 0 && nRow < static_cast<int>(m_diseases.size()) ? m_diseases[static_cast<size_t>(nRow)]
+                                                                   : -1;
 }
 
 void CDClientsHealth::SetCheck(int nRow, int nColumn, BOOL bChecked) {
@@ -109,12 +111,14 @@ void CDClientsHealth::SetCheck(int nRow, int nColumn, BOOL bChecked) {
 
 BOOL CDClientsHealth::GetCheck(int nRow, int nColumn) {
     CxString value;
-    return m_grid.SaveCell(nRow, nColumn, value, nullptr) == 1 && CString(value) == CString(u"1") ? TRUE : FALSE;
+    return m_grid.SaveCell(nRow, nColumn, value, nullptr) == 1 && CString(value) == CString(u"1") ? TRUE
+                                                                                                  : FALSE;
 }
 
 void CDClientsHealth::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_HEALTH_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_HEALTH_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
     CDClientTab::OnFloatingInit(nFlag);
 }
 
@@ -153,8 +157,9 @@ void CDClientsHealth::Load() {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (nClient != -1 && pSQL != nullptr) {
         const CString t = GetTable()->GetTableName();
-        CxResult rows = pSQL->Query(u"SELECT " + t + u".nStatus," + t + u".nDisease," + t +
-                                    u".nTreatmentStartDate FROM " + t + u" WHERE nClientID=" + Number(nClient));
+        CxResult rows =
+            pSQL->Query(u"SELECT " + t + u".nStatus," + t + u".nDisease," + t +
+                        u".nTreatmentStartDate FROM " + t + u" WHERE nClientID=" + Number(nClient));
         while (rows.isValid() && rows.FetchRow()) {
             const LONG nDisease = rows.LFieldValue(u"nDisease");
             status[nDisease] = rows.LFieldValue(u"nStatus");
@@ -226,7 +231,8 @@ void CDClientsHealth::Save(CDXX& dx) {
                           u"msgYearFilledWhenNotPositiv"));
         }
         // The column is a number: no year is 0.
-        pRecord->SetFieldValue((t + u".nTreatmentStartDate").GetString(), bNumber ? nYear : static_cast<LONG>(0));
+        pRecord->SetFieldValue((t + u".nTreatmentStartDate").GetString(),
+                               bNumber ? nYear : static_cast<LONG>(0));
     }
     if (!pRecord->ApplyDXRecordAction(eaReplaceRecord, nullptr))
         dx.Fail(nullptr, nullptr);

@@ -69,8 +69,8 @@ const DLGITEMTEMPLATE kDrugItems[] = {
     {u"EDIT", u"", IDC_DRUGS_START_YEAR, kEdit, 0, 150, 122, 166, 14},
 };
 const DLGTEMPLATE kDrugs = Template(kDrugItems, std::size(kDrugItems), 138);
-const platform::DialogRegistration s_drugs(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLIENT_DRUGS,
-                                           kDrugs);
+const platform::DialogRegistration s_drugs(u"tandor2", platform::ResourceModuleKind::Program,
+                                           IDD_CLIENT_DRUGS, kDrugs);
 
 const DLGITEMTEMPLATE kRiscItems[] = {
     {u"STATIC", u"Использовал(а) нестерильный чужой шприц и или иглу?", kNoID, kLabel, 0, 6, 0, 310, 8},
@@ -96,8 +96,8 @@ const DLGITEMTEMPLATE kRiscItems[] = {
     {u"BUTTON", u"Купленным с наркотиком", 6774, kRadio, 0, 6, 88, 100, 10},
     {u"BUTTON", u"Не принимаю ИН", 6775, kRadio, 0, 110, 88, 75, 10},
     {u"BUTTON", u"Нет данных", 6790, kRadio, 0, 190, 88, 60, 10},
-    {u"STATIC", u"Использовал(а) презерватив во время последнего полового акта?", kNoID, kLabel | WS_GROUP, 0, 6,
-     100, 310, 8},
+    {u"STATIC", u"Использовал(а) презерватив во время последнего полового акта?", kNoID, kLabel | WS_GROUP, 0,
+     6, 100, 310, 8},
     {u"BUTTON", u"Да", 6776, kRadio1, 0, 6, 108, 40, 10},
     {u"BUTTON", u"Нет", 6758, kRadio, 0, 50, 108, 40, 10},
     {u"BUTTON", u"Не живу половой жизнью", 6763, kRadio, 0, 94, 108, 100, 10},
@@ -144,8 +144,8 @@ const DLGITEMTEMPLATE kSocialItems[] = {
     {u"BUTTON", u"Состоит на учете в наркодиспансере", IDC_SOCIAL_NARCO, kCheck, 0, 164, 126, 154, 9},
 };
 const DLGTEMPLATE kSocial = Template(kSocialItems, std::size(kSocialItems), 136);
-const platform::DialogRegistration s_social(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLIENT_SOCIAL,
-                                            kSocial);
+const platform::DialogRegistration s_social(u"tandor2", platform::ResourceModuleKind::Program,
+                                            IDD_CLIENT_SOCIAL, kSocial);
 
 CString TodaySQL() {
     const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -165,8 +165,8 @@ struct Button {
 };
 
 // A required radio group; a new entry starts with the default when there is one (-1: none).
-void RadioGroup(CDXX& dx, CDClientTabDynDyn* pPage, const CxField* pField, std::initializer_list<Button> buttons,
-                LONG nDefault = -1) {
+void RadioGroup(CDXX& dx, CDClientTabDynDyn* pPage, const CxField* pField,
+                std::initializer_list<Button> buttons, LONG nDefault = -1) {
     CDXX::CDXXRadioGroup* pGroup = dx.DXRadioGroup(pField, dxRequired);
     if (nDefault != -1 && pPage->GetRowKey() == -1)
         pGroup->SetDefaultValue(nDefault);
@@ -224,7 +224,8 @@ void CDClientsDrugsSub::DoDataExchange(CDataExchange* pDX) {
                 {IDC_DRUGS_FREQ_FIRST + 3, 4},
                 {IDC_DRUGS_FREQ_FIRST + 4, 5}});
     RadioGroup(dx, this, T->m_pnDrugDepTr,
-               {{IDC_DRUGS_TR_INPATIENT, 1}, {IDC_DRUGS_TR_OUTPATIENT, 2}, {IDC_DRUGS_TR_UNKNOWN, 999999}}, 999999);
+               {{IDC_DRUGS_TR_INPATIENT, 1}, {IDC_DRUGS_TR_OUTPATIENT, 2}, {IDC_DRUGS_TR_UNKNOWN, 999999}},
+               999999);
     dx.DXCheck(IDC_DRUGS_REINTEGRATION, T->m_pbReintegration);
 }
 
@@ -252,7 +253,8 @@ void CDClientsRiscSub::DoDataExchange(CDataExchange* pDX) {
     RadioGroup(dx, this, T->m_pnGivingUsed, {{6768, 1}, {6769, 0}, {6746, 99}}, 99);
     RadioGroup(dx, this, T->m_pnDesinfectionWay,
                {{6770, 1}, {6749, 2}, {6771, 3}, {6772, 4}, {6773, 100}, {6751, 5}, {6789, 99}});
-    RadioGroup(dx, this, T->m_pnLastInjectWith, {{6753, 1}, {6756, 2}, {6757, 3}, {6774, 4}, {6775, 100}, {6790, 99}});
+    RadioGroup(dx, this, T->m_pnLastInjectWith,
+               {{6753, 1}, {6756, 2}, {6757, 3}, {6774, 4}, {6775, 100}, {6790, 99}});
     RadioGroup(dx, this, T->m_pnUsingCondom, {{6776, 1}, {6758, 0}, {6763, 2}, {6759, 99}}, 99);
     RadioGroup(dx, this, T->m_pnLastSexualPart, {{6760, 1}, {6761, 0}, {6819, 3}, {6764, 2}, {6762, 99}}, 99);
 }
@@ -294,8 +296,8 @@ void CDClientsSocialSub::DoDataExchange(CDataExchange* pDX) {
     CWnd* pOther = GetDlgItem(IDC_SOCIAL_OTHER_TEXT);
     if (dx.IsLoad() || (pOther != nullptr && pOther->IsWindowEnabled() && pOther->IsWindowVisible()))
         dx.DX(IDC_SOCIAL_OTHER_TEXT, T->m_pcOtherEployment, dxTrim);
-    RadioGroup(dx, this, T->m_pnEducationLevel, {{6736, 6}, {6655, 1}, {6656, 2}, {6657, 4}, {6658, 5}, {6659, 99}},
-               99);
+    RadioGroup(dx, this, T->m_pnEducationLevel,
+               {{6736, 6}, {6655, 1}, {6656, 2}, {6657, 4}, {6658, 5}, {6659, 99}}, 99);
     RadioGroup(dx, this, T->m_pnPlaceOfLiving, {{6660, 2}, {6727, 3}, {6662, 1}, {6674, 99}}, 99);
     RadioGroup(dx, this, T->m_pnLegalProblem, {{6663, 1}, {6664, 2}, {6665, 3}, {6666, 99}}, 99);
     dx.DXCheck(IDC_SOCIAL_POLICE, T->m_pbRegPolice);

@@ -37,8 +37,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLIENT_VISITS,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_CLIENT_VISITS, kTemplate);
 
 constexpr UINT kSelectCommand = 5619;
 constexpr UINT kExportCommand = 5620;
@@ -129,7 +129,8 @@ void CDClientsVisits::CxSQLListCtrlThis::OnBeforeReleaseDXForm(CDXForm* pForm) {
         pDiary->SelectClient(m_pTab->GetClientID());
 }
 
-void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CWnd* pSource) {
+void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems,
+                                                                   CWnd* pSource) {
     CxSQLListCtrlEdit::OnCreateContextMenuBefore(pMenu, bHasItems, pSource);
     m_pTab->OnCreateContextMenuBefore(pMenu, bHasItems, pSource);
 }
@@ -182,7 +183,8 @@ void CDClientsVisits::OnCreateContextMenuBefore(CMenu* pMenu, int& bHasItems, CW
         return;
     if (bHasItems)
         pMenu->AppendMenu(MF_SEPARATOR);
-    pMenu->AppendMenu(MF_STRING, kAddPageCommand, Tr(u"Добавить визит", u"CDClientsVisits::OnCreateContextMenuBefore"));
+    pMenu->AppendMenu(MF_STRING, kAddPageCommand,
+                      Tr(u"Добавить визит", u"CDClientsVisits::OnCreateContextMenuBefore"));
     bHasItems = 1;
 }
 

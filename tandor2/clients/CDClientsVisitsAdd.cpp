@@ -101,7 +101,7 @@ CDClientsVisitsAdd::CGridCtrlThis::CGridCtrlThis() {
 }
 
 void CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow(int nRow, int nColumn,
-                                                                      CxInplaceObject* pObject) {
+                                                                       CxInplaceObject* pObject) {
     CGridCtrl::OnPreCreateInplaceObjectWindow(nRow, nColumn, pObject);
     if (nColumn == 0) {
         if (auto* pCombo = dynamic_cast<CxSqlComboList*>(pObject))
@@ -123,7 +123,8 @@ void CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow(int nRow,
     long nOnly = -1;
     int nOffered = 0;
     if (m_bService) {
-        pList->AddElement(1, Tr(u"Предоставлена", u"CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow"));
+        pList->AddElement(
+            1, Tr(u"Предоставлена", u"CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow"));
         nOnly = 1;
         nOffered = 1;
     } else if (xConsAndDir* pKinds = g_pConsAndDir.Get()) {
@@ -151,7 +152,8 @@ void CDClientsVisitsAdd::CGridCtrlThis::OnPreCreateInplaceObjectWindow(int nRow,
     }
 }
 
-int CDClientsVisitsAdd::CGridCtrlThis::OnAfterEditFormat(int nRow, int nColumn, CItemData* pCell, CxString& sText) {
+int CDClientsVisitsAdd::CGridCtrlThis::OnAfterEditFormat(int nRow, int nColumn, CItemData* pCell,
+                                                         CxString& sText) {
     const int nResult = CGridCtrl::OnAfterEditFormat(nRow, nColumn, pCell, sText);
     if (!nResult || nColumn != 0 || nRow < 0)
         return nResult;
@@ -303,9 +305,10 @@ LONG CDClientsVisitsAdd::FindOrCreateStatement(const COleDateTime& date, long nP
     const CString R = g_pTableDailyReport->GetTableName();
     const CString sDate = date.Format(u"%Y-%m-%d");
     // Only the own organisation's statements: a folder or a loaded one is never written to.
-    CxResult found = pSQL->QueryEx(u"SELECT ROWID FROM %s WHERE nWorkPlace=%ld AND nWorker1=%ld AND dDate='%s' "
-                                   u"AND bIsFolder=0 AND nRegionDataID=0 ORDER BY ROWID LIMIT 1",
-                                   R.GetString(), nPlace, nWorker, sDate.GetString());
+    CxResult found =
+        pSQL->QueryEx(u"SELECT ROWID FROM %s WHERE nWorkPlace=%ld AND nWorker1=%ld AND dDate='%s' "
+                      u"AND bIsFolder=0 AND nRegionDataID=0 ORDER BY ROWID LIMIT 1",
+                      R.GetString(), nPlace, nWorker, sDate.GetString());
     if (!found.isValid()) {
         AddError(Tr(u"Ошибка запроса из базы", kApplyKey));
         return -1;
@@ -315,7 +318,8 @@ LONG CDClientsVisitsAdd::FindOrCreateStatement(const COleDateTime& date, long nP
     // A statement without a project is refused by the statement form too.
     const int nProject = GetLastProject();
     if (nProject < 0) {
-        ShowErrorTip(&m_date, u"%s", Tr(u"Не выбран проект: создайте ведомость в ежедневной учетной форме", kApplyKey));
+        ShowErrorTip(&m_date, u"%s",
+                     Tr(u"Не выбран проект: создайте ведомость в ежедневной учетной форме", kApplyKey));
         return -1;
     }
     CDXRecordSQL statement(pSQL, g_pTableDailyReport);
@@ -390,9 +394,9 @@ int CDClientsVisitsAdd::ApplyVisits(int nClientID) {
     if (!visits.ApplyDXRecordAction(eaAddRecord, nullptr))
         return 0;
     // As the statement form saves: a new checksum for the changed statement, the last visit date.
-    CxResult cleared = pSQL->QueryEx(u"UPDATE %s SET nCrc=NULL WHERE ROWID=%d",
-                                     CString(g_pTableDailyReport->GetTableName()).GetString(),
-                                     static_cast<int>(nStatement));
+    CxResult cleared =
+        pSQL->QueryEx(u"UPDATE %s SET nCrc=NULL WHERE ROWID=%d",
+                      CString(g_pTableDailyReport->GetTableName()).GetString(), static_cast<int>(nStatement));
     if (!cleared.isValid())
         return 0;
     if (!BuildCRC(nullptr, FALSE)) {

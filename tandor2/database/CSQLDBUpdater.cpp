@@ -216,9 +216,10 @@ void CSQLDBUpdater::CheckCurrentRows(LPCTSTR pszTable, LPCTSTR pszOrigin, LPCTST
         // migration's time): the unique key on client and date refuses a date the client already
         // has, and the row tries the next date.
         for (LPCTSTR date : {u"1900-01-01", u"1900-01-02", u"1900-01-03"})
-            pSQL->Query(u"UPDATE IGNORE " + quotedTable + u" SET " + order + u"='" + date + u"' WHERE ISNULL(" +
-                        order + u") ORDER BY " + origin + u",ROWID");
-        CxResult left = pSQL->Query(u"SELECT COUNT(*) FROM " + quotedTable + u" WHERE ISNULL(" + order + u")");
+            pSQL->Query(u"UPDATE IGNORE " + quotedTable + u" SET " + order + u"='" + date +
+                        u"' WHERE ISNULL(" + order + u") ORDER BY " + origin + u",ROWID");
+        CxResult left =
+            pSQL->Query(u"SELECT COUNT(*) FROM " + quotedTable + u" WHERE ISNULL(" + order + u")");
         for (LONG n = left.isValid() && left.FetchRow(0) ? left.LFieldValue(LONG{0}) : 0; n > 0; --n)
             SetInfoMessage(Translate(u"Неудалось обновить", kCheckKey));
     }

@@ -191,9 +191,9 @@ CString sqlTable::BuildSvodnyi() {
                   visits + u".nCount,1) AS nBits," + AgeSQL(clients + u".dBirthDate", report + u".dDate") +
                   u" AS nAge," + clients + u".nSex" + state + u"," + dir + u".nConfigGroup," + dir +
                   u".nType FROM " + visits + u" JOIN " + report + u" ON " + report + u".ROWID=" + visits +
-                  u".nReportID JOIN " + clients + u" ON " + clients + u".ROWID=" + visits + u".nClientID JOIN " +
-                  g + u" ON " + g + u".nClientLocalID=" + visits + u".nClientID JOIN " + periods +
-                  u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " + report +
+                  u".nReportID JOIN " + clients + u" ON " + clients + u".ROWID=" + visits +
+                  u".nClientID JOIN " + g + u" ON " + g + u".nClientLocalID=" + visits + u".nClientID JOIN " +
+                  periods + u" AS cdc ON cdc.nClientID=" + visits + u".nClientID AND " + report +
                   u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
                   u".ROWID=cdc.ROWID JOIN " + dir + u" ON " + dir + u".ROWID=" + visits + u".nItem");
         ExecThrow(u"INSERT " + name + u" SELECT STRAIGHT_JOIN NULL," + trainings + u".dDate," + members +
@@ -203,9 +203,10 @@ CString sqlTable::BuildSvodnyi() {
                   u".nSex" + state + u"," + trainings + u".nTopicID,267386880 FROM " + members + u" JOIN " +
                   trainings + u" ON " + trainings + u".ROWID=" + members + u".nTrainingID JOIN " + clients +
                   u" ON " + clients + u".ROWID=" + members + u".nClientID JOIN " + g + u" ON " + g +
-                  u".nClientLocalID=" + members + u".nClientID JOIN " + periods + u" AS cdc ON cdc.nClientID=" +
-                  members + u".nClientID AND " + trainings + u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " +
-                  changes + u" ON " + changes + u".ROWID=cdc.ROWID");
+                  u".nClientLocalID=" + members + u".nClientID JOIN " + periods +
+                  u" AS cdc ON cdc.nClientID=" + members + u".nClientID AND " + trainings +
+                  u".dDate BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN " + changes + u" ON " + changes +
+                  u".ROWID=cdc.ROWID");
         ExecThrow(u"ALTER TABLE " + name + u" ENABLE KEYS");
     });
 }

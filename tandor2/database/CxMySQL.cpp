@@ -147,7 +147,8 @@ std::u16string AsciiUpper(std::u16string_view text) {
 }
 
 template <size_t N>
-[[gnu::always_inline]] inline bool IsOneOf(std::u16string_view word, const std::u16string_view (&keywords)[N]) {
+[[gnu::always_inline]] inline bool IsOneOf(std::u16string_view word,
+                                           const std::u16string_view (&keywords)[N]) {
     for (std::u16string_view keyword : keywords) {
         if (IsKeyword(word, keyword))
             return true;
@@ -520,7 +521,8 @@ bool RunRaw(MYSQL* mysql, const std::string& sql) {
 std::u16string TrackedText(std::string_view sql) {
     constexpr size_t kHead = 512;
     size_t first = 0;
-    while (first < sql.size() && (sql[first] == ' ' || sql[first] == '\t' || sql[first] == '\r' || sql[first] == '\n'))
+    while (first < sql.size() &&
+           (sql[first] == ' ' || sql[first] == '\t' || sql[first] == '\r' || sql[first] == '\n'))
         ++first;
     const auto startsWith = [&](std::string_view word) {
         if (sql.size() - first < word.size())
@@ -1211,7 +1213,8 @@ CxResult CxMySQL::Query(LPCTSTR pszSQL, LONGLONG* pInsertID) {
                 std::string().swap(m_statementRoom);
         }
         // The table this connection marked last, still waiting for the watch's write.
-        if (marks.bOne && (marks.bHeadName ? m_bHeadNameIsLastMark : marks.one == std::u16string_view(m_lastMark)) &&
+        if (marks.bOne &&
+            (marks.bHeadName ? m_bHeadNameIsLastMark : marks.one == std::u16string_view(m_lastMark)) &&
             Watch().MarkAgain(m_pLastMarkWatch, m_nLastMarkGeneration))
             marks.bOne = false;
     }
@@ -1305,8 +1308,9 @@ void CxMySQL::RefuseLocalFiles(MYSQL* pMySQL, LocalRows* pRows) {
         [](void** ppState, const char* pszName, void* pUser) {
             auto* pState = static_cast<LocalRows*>(pUser);
             *ppState = pState;
-            return pState->pRows != nullptr && pszName != nullptr && std::strcmp(pszName, kLocalRowsName) == 0 ? 0
-                                                                                                             : 1;
+            return pState->pRows != nullptr && pszName != nullptr && std::strcmp(pszName, kLocalRowsName) == 0
+                       ? 0
+                       : 1;
         },
         [](void* pUser, char* pBuffer, unsigned int nSize) {
             auto* pState = static_cast<LocalRows*>(pUser);

@@ -121,7 +121,7 @@ private:
     LONG m_nFields = -1;
     LengthsFrom m_lengthsFrom = LengthsFrom::Client;
     RowsFrom m_rowsFrom = RowsFrom::Client;
-    bool m_bListedAndLaidOut = false; // the next row's usual way: from the list, lengths from the layout
+    bool m_bListedAndLaidOut = false;     // the next row's usual way: from the list, lengths from the layout
     std::vector<unsigned long> m_lengths; // a kept row's lengths from the layout
     LONG m_nAffected = -1;
     // The UTF-16 texts, made on first use: most statements bring no rows, and their set stays small.

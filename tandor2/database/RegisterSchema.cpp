@@ -310,4 +310,3 @@ CString AgeSQL(const CString& birthDate, const CString& date) {
     return u"(YEAR(" + date + u")-YEAR(" + birthDate + u")) - (RIGHT(" + date + u",5)<RIGHT(" + birthDate +
            u",5))";
 }
-

@@ -100,8 +100,8 @@ int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
         waiting += u" AND " + r + u".nRegionDataID=0";
     // The statements waiting are found on their own first: a save leaves one or a few, and the
     // join over the whole table, sorted, costs many times the scan that finds them.
-    CxResult ids = pSQL->Query(u"SELECT " + r + u".ROWID FROM " + r + u" WHERE " + waiting + u" ORDER BY " + r +
-                               u".ROWID LIMIT " + CString(kIdListLimit));
+    CxResult ids = pSQL->Query(u"SELECT " + r + u".ROWID FROM " + r + u" WHERE " + waiting + u" ORDER BY " +
+                               r + u".ROWID LIMIT " + CString(kIdListLimit));
     if (ids.isValid() && ids.RowsCount() < kIdListRows) {
         if (ids.RowsCount() == 0) {
             if (pProgress != nullptr)
@@ -118,8 +118,8 @@ int BuildCRC(CvBaseClass* pContext, BOOL bAllOrganisations) {
     }
     CString sql = u"SELECT " + r + u".nWorkPlace," + r + u".nWorker1," + r + u".nWorker2," + r +
                   u".nWorker3," + r + u".dDate," + v + u".nItem," + v + u".nClientID," + v + u".nCount," + r +
-                  u".ROWID FROM " + r + u" LEFT JOIN " + v + u" ON " + v + u".nReportID=" + r + u".ROWID WHERE " +
-                  waiting + u" ORDER BY " + r + u".ROWID," + v + u".nItem," + v + u".NPP";
+                  u".ROWID FROM " + r + u" LEFT JOIN " + v + u" ON " + v + u".nReportID=" + r +
+                  u".ROWID WHERE " + waiting + u" ORDER BY " + r + u".ROWID," + v + u".nItem," + v + u".NPP";
 
     CxResult rows = pSQL->Query(sql);
     bool bFailed = rows.isValid() == 0;

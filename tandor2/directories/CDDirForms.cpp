@@ -85,8 +85,8 @@ const DLGITEMTEMPLATE kWorkerItems[] = {
     {u"BUTTON", u"Отмена", IDCANCEL, kButton, 0, 260, 160, 50, 14},
 };
 const DLGTEMPLATE kWorkerTemplate = FormTemplate(kWorkerItems, std::size(kWorkerItems), 318, 180);
-const platform::DialogRegistration s_workers(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIR_WORKERS,
-                                             kWorkerTemplate);
+const platform::DialogRegistration s_workers(u"tandor2", platform::ResourceModuleKind::Program,
+                                             IDD_DIR_WORKERS, kWorkerTemplate);
 
 // ---- service points
 const DLGITEMTEMPLATE kPlaceItems[] = {
@@ -119,8 +119,8 @@ const DLGITEMTEMPLATE kPlaceItems[] = {
     {u"BUTTON", u"Отмена", IDCANCEL, kButton, 0, 280, 252, 50, 14},
 };
 const DLGTEMPLATE kPlaceTemplate = FormTemplate(kPlaceItems, std::size(kPlaceItems), 338, 272);
-const platform::DialogRegistration s_places(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIR_WORKPLACE,
-                                            kPlaceTemplate);
+const platform::DialogRegistration s_places(u"tandor2", platform::ResourceModuleKind::Program,
+                                            IDD_DIR_WORKPLACE, kPlaceTemplate);
 
 CString ToolTip(LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->GetToolTipText(pszKey, nullptr) : CString();
@@ -240,7 +240,8 @@ void CDDirDonors::DoDataExchange(CDataExchange* pDX) {
         pHidden->SetHelpID(u"DirDeleted");
     DXText(dx, IDC_DIR_DESCRIPTION, u"cDescription", 0, false);
     if (dx.IsLoad())
-        ShowInfo(u"Источники финансирования\nСписок организаций-доноров", u"CDDirDonors::DoDataExchange", 5523);
+        ShowInfo(u"Источники финансирования\nСписок организаций-доноров", u"CDDirDonors::DoDataExchange",
+                 5523);
 }
 
 void CDDirDonors::OnFloatingInit(UINT nFlag) {

@@ -48,9 +48,8 @@ constexpr LPCWSTR kKindColumns[] = {u"nType", u"nPubType", u"nAuditory", u"nCirc
 
 using Choice = CDDirMatRadioPage::Choice;
 const Choice kSyringes[] = {
-    {5119, u"Шприц 1мл", 0x10001},      {5120, u"Шприц 2мл", 0x10002},
-    {7073, u"Шприц 3мл", 0x10030},      {5132, u"Шприц 5мл", 0x10003},
-    {5133, u"Шприц 10мл", 0x10004},     {5134, u"Шприц 20мл", 0x10005},
+    {5119, u"Шприц 1мл", 0x10001},         {5120, u"Шприц 2мл", 0x10002},    {7073, u"Шприц 3мл", 0x10030},
+    {5132, u"Шприц 5мл", 0x10003},         {5133, u"Шприц 10мл", 0x10004},   {5134, u"Шприц 20мл", 0x10005},
     {6621, u"Шприц инсулиновый", 0x10006}, {6619, u"Шприц другой", 0x10FFF},
 };
 const Choice kNeedles[] = {
@@ -62,15 +61,23 @@ const Choice kCondoms[] = {
     {6844, u"Женские презервативы", 0x80002},
 };
 const Choice kMedicaments[] = {
-    {6829, u"Хлоргексидин", 0x30003},      {6830, u"Йод, зеленка", 0x30004},
-    {6831, u"Вата", 0x30005},              {6832, u"Бинт", 0x30006},
-    {6833, u"Перекись водорода", 0x30007}, {6823, u"Лейкопластырь", 0x30008},
-    {6623, u"Другие медикаменты", 0x3000A}, {6824, u"Вода для инъекций", 0x3000B},
+    {6829, u"Хлоргексидин", 0x30003},
+    {6830, u"Йод, зеленка", 0x30004},
+    {6831, u"Вата", 0x30005},
+    {6832, u"Бинт", 0x30006},
+    {6833, u"Перекись водорода", 0x30007},
+    {6823, u"Лейкопластырь", 0x30008},
+    {6623, u"Другие медикаменты", 0x3000A},
+    {6824, u"Вода для инъекций", 0x3000B},
     {6898, u"Налоксон", 0x30010},
 };
 const Choice kOther[] = {
-    {6639, u"Спиртовые салфетки", 0x30002}, {5135, u"Салфетки", 0x30009}, {6504, u"Фильтры", 0x3000C},
-    {6624, u"Контейнеры", 0x3000D},         {6622, u"Лубриканты", 0x3000E}, {6738, u"Набор материалов", 0x30011},
+    {6639, u"Спиртовые салфетки", 0x30002},
+    {5135, u"Салфетки", 0x30009},
+    {6504, u"Фильтры", 0x3000C},
+    {6624, u"Контейнеры", 0x3000D},
+    {6622, u"Лубриканты", 0x3000E},
+    {6738, u"Набор материалов", 0x30011},
     {6625, u"Другой материал", 0x30FFF},
 };
 const Choice kBack[] = {
@@ -115,8 +122,8 @@ const Outcome kOutcomes[] = {
 class PageTemplate {
 public:
     PageTemplate(WORD nID, LPCWSTR pszFrame, std::vector<DLGITEMTEMPLATE> items) : m_items(std::move(items)) {
-        m_items.insert(m_items.begin(),
-                       DLGITEMTEMPLATE{u"BUTTON", pszFrame, IDC_PAGE_FRAME, kGroupBox, 0, 0, 0, kPageCx, kPageCy});
+        m_items.insert(m_items.begin(), DLGITEMTEMPLATE{u"BUTTON", pszFrame, IDC_PAGE_FRAME, kGroupBox, 0, 0,
+                                                        0, kPageCx, kPageCy});
         m_template = DLGTEMPLATE{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                                  .exStyle = 0,
                                  .x = 0,
@@ -180,7 +187,8 @@ std::vector<DLGITEMTEMPLATE> ConsultItems() {
     };
     for (size_t i = 0; i < std::size(kOutcomes); ++i)
         items.push_back({u"BUTTON", kOutcomes[i].pszCaption, static_cast<WORD>(kOutcomes[i].nID), kCheck, 0,
-                         static_cast<short>(8 + (i / 3) * 124), static_cast<short>(44 + (i % 3) * 14), 118, 10});
+                         static_cast<short>(8 + (i / 3) * 124), static_cast<short>(44 + (i % 3) * 14), 118,
+                         10});
     return items;
 }
 
@@ -194,7 +202,8 @@ const PageTemplate s_book(IDD_PAGE_BOOK, u"Информационные мате
 const PageTemplate s_serv(IDD_PAGE_SERV, u"Услуги",
                           {{u"STATIC", u"Тип услуги", 6858, kChild, 0, 8, 12, 200, 8},
                            {u"EDIT", u"", IDC_PAGE_COMBO, kEdit, 0, 8, 22, 160, 14}});
-const PageTemplate s_consult(IDD_PAGE_CONSULT, u"Параметры, предоставляемые вашей организацией", ConsultItems());
+const PageTemplate s_consult(IDD_PAGE_CONSULT, u"Параметры, предоставляемые вашей организацией",
+                             ConsultItems());
 
 // ---- the form's template
 const DLGITEMTEMPLATE kFormItems[] = {
@@ -226,8 +235,8 @@ const platform::DialogRegistration s_form(u"tandor2", platform::ResourceModuleKi
                                           kFormTemplate);
 
 // The page order of the switch and its buttons.
-const UINT kKindOrder[] = {IDC_KIND_SYRINGES,      IDC_KIND_NEEDLES, IDC_KIND_BOOKLETS,
-                           IDC_KIND_OTHER,         IDC_KIND_SERVICES, IDC_KIND_BACK,
+const UINT kKindOrder[] = {IDC_KIND_SYRINGES,      IDC_KIND_NEEDLES,     IDC_KIND_BOOKLETS,
+                           IDC_KIND_OTHER,         IDC_KIND_SERVICES,    IDC_KIND_BACK,
                            IDC_KIND_CONSULTATIONS, IDC_KIND_MEDICAMENTS, IDC_KIND_CONDOMS};
 
 xConfiguration::xLanguage* CurrentLanguage() {
@@ -345,8 +354,10 @@ void CDDirMatServ::DoDataExchangeDX(CDXX& dx) {
 
 void CDDirMatServ::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0) {
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_PAGE_FRAME, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_PAGE_COMBO, kFloatTop | kFloatLeft | kFloatRight, 1.5, 0.0, 0));
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_PAGE_FRAME, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_PAGE_COMBO, kFloatTop | kFloatLeft | kFloatRight, 1.5, 0.0, 0));
     }
     CDDirMatBase::OnFloatingInit(nFlag);
 }

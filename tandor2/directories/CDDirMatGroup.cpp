@@ -45,8 +45,8 @@ const DLGITEMTEMPLATE kGroupItems[] = {
     {u"BUTTON", u"Отмена", IDCANCEL, kButton, 0, 272, 278, 50, 14},
 };
 const DLGTEMPLATE kGroupTemplate = FormTemplate(kGroupItems, std::size(kGroupItems), 330, 298);
-const platform::DialogRegistration s_group(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIR_MATGROUP,
-                                           kGroupTemplate);
+const platform::DialogRegistration s_group(u"tandor2", platform::ResourceModuleKind::Program,
+                                           IDD_DIR_MATGROUP, kGroupTemplate);
 
 // The selection lists take their template's full height of 230, its ten buttons beside them.
 const DLGITEMTEMPLATE kPackItems[] = {
@@ -55,7 +55,8 @@ const DLGITEMTEMPLATE kPackItems[] = {
     {u"EDIT", u"", IDC_DIR_NAME, kEdit, 0, 60, 16, 322, 14},
     {u"STATIC", u"Описание:", 6867, kChild, 0, 60, 34, 200, 8},
     {u"EDIT", u"", IDC_DIR_DESCRIPTION, kEdit, 0, 60, 44, 322, 14},
-    {u"STATIC", u"Выберите материалы, которые будут загружаться в этот пакет:", 5416, kChild, 0, 60, 62, 300, 8},
+    {u"STATIC", u"Выберите материалы, которые будут загружаться в этот пакет:", 5416, kChild, 0, 60, 62, 300,
+     8},
     {u"STATIC", u"", IDC_MATPACK_LIST, kChild, 0, 60, 72, 322, 230},
     {u"STATIC", u"", IDC_DIR_SEPARATOR, kSeparator, 0, 60, 308, 322, 2},
     {u"BUTTON", u"OK", IDOK, kDefButton, 0, 278, 314, 50, 14},
@@ -154,8 +155,8 @@ void CDDirMatGroup::DoDataExchange(CDataExchange* pDX) {
         }
         dx.SetField(u"cOtherInfo", WriteMaterialGroup(chosen).GetString());
     }
-    ShowInfo(u"Группы материалов\nРедактирование справочника групп материалов", u"CDDirMatGroup::DoDataExchange",
-             7019);
+    ShowInfo(u"Группы материалов\nРедактирование справочника групп материалов",
+             u"CDDirMatGroup::DoDataExchange", 7019);
 }
 
 void CDDirMatGroup::OnFloatingInit(UINT nFlag) {

@@ -36,8 +36,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIRECTORIES,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_DIRECTORIES, kTemplate);
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey)) : CString(pszText);
@@ -131,9 +131,15 @@ void CJDirectoriesTab::OnPreCreateFolder(CDXX* pDXX) {
 
 #define TANDOR_DIRECTORY_TAB_BASICS(N, table, form, type)                                                    \
     IMPLEMENT_DYNCREATE(N, CJDirectoriesTab)                                                                 \
-    LONG N::GetDirType() const { return type; }                                                              \
-    CxTable* N::GetTable() const { return g_pTable##table; }                                                 \
-    DXEditorFactory N::GetEditor() const { return &CreateDirForm<form>; }
+    LONG N::GetDirType() const {                                                                             \
+        return type;                                                                                         \
+    }                                                                                                        \
+    CxTable* N::GetTable() const {                                                                           \
+        return g_pTable##table;                                                                              \
+    }                                                                                                        \
+    DXEditorFactory N::GetEditor() const {                                                                   \
+        return &CreateDirForm<form>;                                                                         \
+    }
 
 TANDOR_DIRECTORY_TAB_BASICS(CJDirectoriesTab_Mat, Materials, CDDirMat, 3)
 TANDOR_DIRECTORY_TAB_BASICS(CJDirectoriesTab_Posh, WorkPlace, CDDirWorkPlace, 1)
@@ -147,8 +153,9 @@ TANDOR_DIRECTORY_TAB_BASICS(CJDirectoriesTab_MatGroup, MatGroups, CDDirMatGroup,
 
 void CJDirectoriesTab_Mat::DeclareColumns() {
     CxTable_Materials* t = g_pTableMaterials;
-    for (CxField* f : {t->m_pROWID, t->m_pcString, t->m_pcDescription, t->m_pnTypeText, t->m_pnTypeGroupText,
-                       t->m_pDonorName, t->m_pnPubTypeText, t->m_pnAuditoryText, t->m_pcOrgName, t->m_pcOrgID})
+    for (CxField* f :
+         {t->m_pROWID, t->m_pcString, t->m_pcDescription, t->m_pnTypeText, t->m_pnTypeGroupText,
+          t->m_pDonorName, t->m_pnPubTypeText, t->m_pnAuditoryText, t->m_pcOrgName, t->m_pcOrgID})
         RegisterField(f);
 }
 

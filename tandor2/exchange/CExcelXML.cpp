@@ -17,7 +17,8 @@ constexpr LPCTSTR kKey = u"CExcelXML::Load";
 constexpr int kMaxRows = 1048576;
 
 CString Tr(LPCTSTR pszText) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, kKey, TRUE))
+                                 : CString(pszText);
 }
 
 // The leading decimal digits of an attribute (an optional sign first); 0 for none. Values beyond
@@ -45,7 +46,8 @@ void AppendXMLText(CAccStringT& acc, LPCTSTR pszText, int nLength) {
         const char16_t* name;
         int length;
         TCHAR ch;
-    } kEntities[] = {{u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
+    } kEntities[] = {
+        {u"amp;", 4, u'&'}, {u"lt;", 3, u'<'}, {u"gt;", 3, u'>'}, {u"quot;", 5, u'"'}, {u"apos;", 5, u'\''}};
     LPCTSTR p = pszText;
     LPCTSTR end = pszText + nLength;
     LPCTSTR run = p;

@@ -2,8 +2,8 @@
 // The reader of SpreadsheetML files saved by spreadsheet programs: every Cell element becomes a text
 // addressed by row, column and worksheet (all from 0); styles, formulas, types and merges are not
 // kept. The file comes from outside, so it is read as standard XML (entities and character
-// references decoded, comments skipped, a "#" only a "#") and within bounds: its size, the number of cells, a column
-// index within the sheet's 16 384 columns and the nesting depth. A file beyond them fails with the
+// references decoded, comments skipped, a "#" only a "#") and within bounds: its size, the number of cells, a
+// column index within the sheet's 16 384 columns and the nesting depth. A file beyond them fails with the
 // reason among the application's error messages.
 
 #include <cstdint>
@@ -73,7 +73,9 @@ private:
         int nRow;
         int nColumn;
         int nSheet;
-        bool operator==(const Key& o) const { return nRow == o.nRow && nColumn == o.nColumn && nSheet == o.nSheet; }
+        bool operator==(const Key& o) const {
+            return nRow == o.nRow && nColumn == o.nColumn && nSheet == o.nSheet;
+        }
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {

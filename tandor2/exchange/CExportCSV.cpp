@@ -72,7 +72,8 @@ BOOL CTextModeFile::WriteString(LPCTSTR pszText, int nLength) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t lf = text.find(u'\n', start);
-        const std::u16string_view part = text.substr(start, lf == std::u16string_view::npos ? text.npos : lf - start);
+        const std::u16string_view part =
+            text.substr(start, lf == std::u16string_view::npos ? text.npos : lf - start);
         m_buffer += EncodeCodePage(CP_ACP, part);
         if (lf == std::u16string_view::npos)
             break;
@@ -127,10 +128,11 @@ void AppendCSVField(CString& line, LPCTSTR pszValue) {
 // ---- CExportCSV
 
 CExportCSV::CExportCSV()
-    : CSimpleWizardDialog(Tr(u"Экспорт данных в CSV", u"msgExportCSV"), Tr(u"Экспортировать", u"msgExportiovat"),
-                          Tr(u"Данный помощник формирует набор таблиц для загрузки в программы аналитики. Данные "
-                             u"проходят предварительную обработку.\nФормат полученных таблиц: csv с разделителем ';'",
-                             u"msgExportWizardInfo")),
+    : CSimpleWizardDialog(
+          Tr(u"Экспорт данных в CSV", u"msgExportCSV"), Tr(u"Экспортировать", u"msgExportiovat"),
+          Tr(u"Данный помощник формирует набор таблиц для загрузки в программы аналитики. Данные "
+             u"проходят предварительную обработку.\nФормат полученных таблиц: csv с разделителем ';'",
+             u"msgExportWizardInfo")),
       m_sFolder(MakeOutputFolder()) {}
 
 CString CExportCSV::MatTypeLegend() const {
@@ -140,7 +142,8 @@ CString CExportCSV::MatTypeLegend() const {
         for (POSITION pos = pList->InitScan_sEnum2(); pList->ScanNext_sEnum2(pos);)
             items.push_back(pList->Current_sEnum2(pos));
     }
-    std::stable_sort(items.begin(), items.end(), [](const sEnum2* a, const sEnum2* b) { return a->Order < b->Order; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const sEnum2* a, const sEnum2* b) { return a->Order < b->Order; });
     CString text;
     for (const sEnum2* item : items) {
         if (item->Group != 0)
@@ -200,7 +203,8 @@ int CExportCSV::ExportStandartTable(CxTable* pTable) {
         return 0;
     // The rows go to the file as the server sends them, so a large table is never held whole.
     if (!select.ExecSelectStreamed(CxSQL::GetAppConnection())) {
-        CString message(Tr(u"Ошибка в структуре таблицы:\n\t[bold]{table}[/bold]", u"CExportCSV::ExportStandartTable"));
+        CString message(
+            Tr(u"Ошибка в структуре таблицы:\n\t[bold]{table}[/bold]", u"CExportCSV::ExportStandartTable"));
         // The wizard's log is plain text.
         message.Replace(u"[bold]", u"");
         message.Replace(u"[/bold]", u"");
@@ -219,9 +223,10 @@ int CExportCSV::ExportVisits() {
     const CString groups = bGrouped ? BuildMatGroupTempTable() : CString();
     if (bGrouped && groups.IsEmpty())
         return 0;
-    if (!WriteTextFile(u"VisitsMat.hdr", Tr(u"Дата отчета\nКоличетсво\nКод клиента\nКод группы материалов\nКод "
-                                            u"отчета\nКод места предоставления\nКод региона",
-                                            u"msgExportCSVHDR")))
+    if (!WriteTextFile(u"VisitsMat.hdr",
+                       Tr(u"Дата отчета\nКоличетсво\nКод клиента\nКод группы материалов\nКод "
+                          u"отчета\nКод места предоставления\nКод региона",
+                          u"msgExportCSVHDR")))
         return 0;
     CString summed;
     if (bGrouped) {
@@ -233,11 +238,12 @@ int CExportCSV::ExportVisits() {
         counted.Format(u"SUM(IF((vmat.nType&%d)=%d,1,%s.nCount))", visitcount::kMaterialGroupMask,
                        visitcount::kConsultGroup, v.GetString());
         summed = RegisterTemporaryTableScript(
-            u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate," + counted + u" AS nCount," + v +
-            u".nClientID,nMatGroup," + d + u".ROWID AS nReportID ," + d + u".nWorkPlace," + d +
-            u".nRegionDataID FROM " + v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v + u".nReportID\t\t JOIN " +
-            groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t JOIN " + m + u" AS vmat ON vmat.ROWID=" + v +
-            u".nItem \t\t GROUP BY " + v + u".nClientID,nMatGroup," + d + u".ROWID");
+            u"$$$!CREATE TEMPORARY TABLE $$$ AS \t\t SELECT " + d + u".dDate," + counted + u" AS nCount," +
+            v + u".nClientID,nMatGroup," + d + u".ROWID AS nReportID ," + d + u".nWorkPlace," + d +
+            u".nRegionDataID FROM " + v + u"\t\t JOIN " + d + u" ON " + d + u".ROWID=" + v +
+            u".nReportID\t\t JOIN " + groups + u" ON " + v + u".nItem=" + groups + u".ROWID \t\t JOIN " + m +
+            u" AS vmat ON vmat.ROWID=" + v + u".nItem \t\t GROUP BY " + v + u".nClientID,nMatGroup," + d +
+            u".ROWID");
         if (summed.IsEmpty())
             return 0;
     }
@@ -246,7 +252,8 @@ int CExportCSV::ExportVisits() {
         return 0;
     for (LONGLONG offset = 0; bGrouped; offset += m_nPageSize) {
         CString sql;
-        sql.Format(u"SELECT * FROM %s LIMIT %lld,%ld", summed.GetString(), offset, static_cast<long>(m_nPageSize));
+        sql.Format(u"SELECT * FROM %s LIMIT %lld,%ld", summed.GetString(), offset,
+                   static_cast<long>(m_nPageSize));
         CxResult page = pSQL != nullptr ? pSQL->Query(sql) : CxResult();
         if (!page.isValid() || pSQL == nullptr)
             return 0;

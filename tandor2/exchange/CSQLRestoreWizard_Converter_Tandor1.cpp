@@ -53,7 +53,8 @@ CSQLRestoreWizard_Converter_Tandor1::~CSQLRestoreWizard_Converter_Tandor1() {
 
 std::string CSQLRestoreWizard_Converter_Tandor1::ModulePath() {
     std::string folder;
-    if (!platform::ToNativePath(ReplaceFolderNames(u"%ModulePath%"), folder) || folder.empty() || folder[0] != '/')
+    if (!platform::ToNativePath(ReplaceFolderNames(u"%ModulePath%"), folder) || folder.empty() ||
+        folder[0] != '/')
         return std::string();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -68,7 +69,8 @@ void CSQLRestoreWizard_Converter_Tandor1::LoadModule() {
     void* pModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (pModule == nullptr)
         return;
-    auto version = reinterpret_cast<Kestrane_InterfaceVersion_t>(::dlsym(pModule, "Kestrane_InterfaceVersion"));
+    auto version =
+        reinterpret_cast<Kestrane_InterfaceVersion_t>(::dlsym(pModule, "Kestrane_InterfaceVersion"));
     auto begin = reinterpret_cast<Kestrane_Begin_t>(::dlsym(pModule, "Kestrane_Begin"));
     auto end = reinterpret_cast<Kestrane_End_t>(::dlsym(pModule, "Kestrane_End"));
     if (version == nullptr || begin == nullptr || end == nullptr || version() != KESTRANE_INTERFACE_VERSION) {
@@ -115,7 +117,8 @@ int CSQLRestoreWizard_Converter_Tandor1::IsValidFile() {
 
 CString CSQLRestoreWizard_Converter_Tandor1::GetFileInfo() {
     Bind();
-    CString info = u"<b><font color=red>" + T(u"Архив Tandor", u"GetFileInfo") + u" - импорт данных</font></b>\n";
+    CString info =
+        u"<b><font color=red>" + T(u"Архив Tandor", u"GetFileInfo") + u" - импорт данных</font></b>\n";
     if (m_pModule == nullptr)
         return info + u"<b><font color=red>" + T(u"Ошибка загрузки библиотеки обработки", u"GetFileInfo") +
                u"</font></b>\n";
@@ -142,7 +145,8 @@ CxResult CSQLRestoreWizard_Converter_Tandor1::Query(LPCWSTR pszSQL) {
             Yell();
         }
     } else {
-        AddWarning(T(u"Ошибка выполнения запроса:", u"Query") + u"\r\n" + CxMySQL::MaskedStatement(pszSQL), 0);
+        AddWarning(T(u"Ошибка выполнения запроса:", u"Query") + u"\r\n" + CxMySQL::MaskedStatement(pszSQL),
+                   0);
     }
     return result;
 }
@@ -243,7 +247,8 @@ int CSQLRestoreWizard_Converter_Tandor1::Process() {
     return bDone;
 }
 
-int CSQLRestoreWizard_Converter_Tandor1::CleanUpAndSwap(CBackupStaging& staging, const CStringArray& created) {
+int CSQLRestoreWizard_Converter_Tandor1::CleanUpAndSwap(CBackupStaging& staging,
+                                                        const CStringArray& created) {
     std::set<CString> kept;
     for (INT_PTR i = 0; i < created.GetSize(); ++i) {
         CString name = created[i];

@@ -51,7 +51,8 @@ public:
     // also when the step failed.
     class CConvertingTable {
     public:
-        CConvertingTable(CSQLRestoreWizard_Converter_Tandor1* pConverter, LPCWSTR pszSource, LPCWSTR pszTarget);
+        CConvertingTable(CSQLRestoreWizard_Converter_Tandor1* pConverter, LPCWSTR pszSource,
+                         LPCWSTR pszTarget);
         ~CConvertingTable();
         CConvertingTable(const CConvertingTable&) = delete;
         CConvertingTable& operator=(const CConvertingTable&) = delete;
@@ -104,8 +105,8 @@ private:
 
     // The state of one conversion.
     ConversionMap m_file;
-    std::map<LONG, LONG> m_ids;                             // old directory id of types 5 and 6 -> code
-    std::map<ULONG, std::pair<LONG, ULONG>> m_referrals;    // referral type -> (directory id, keys)
+    std::map<LONG, LONG> m_ids;                          // old directory id of types 5 and 6 -> code
+    std::map<ULONG, std::pair<LONG, ULONG>> m_referrals; // referral type -> (directory id, keys)
     LONG m_nLargestOldID = -1;
     LONG m_nSyringesID = 0, m_nNeedlesID = 0;
     bool m_bAllFound = true;

@@ -35,7 +35,8 @@ constexpr int kGroupMask = 0x0FFF0000;
 constexpr int kConsultationGroup = 0x70000;
 
 CString Tr(LPCTSTR pszText, LPCTSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 CString Num(long long n) {
@@ -79,7 +80,9 @@ bool IsSerialDate(const CString& text) {
 }
 
 CXMLLoadProcess::DraftOpener& Opener() {
-    static CXMLLoadProcess::DraftOpener opener = [](const CStatementDraft& draft) { CDDiary::OpenDraft(draft); };
+    static CXMLLoadProcess::DraftOpener opener = [](const CStatementDraft& draft) {
+        CDDiary::OpenDraft(draft);
+    };
     return opener;
 }
 
@@ -88,21 +91,24 @@ const DLGITEMTEMPLATE kStartItems[] = {
     {u"STATIC", u"", IDC_XMLLOAD_INFO, kChild, 0, 5, 5, 250, 40},
     {u"STATIC", u"Для продолжения выберите файл импорта и нажмите далее:", 7310, kChild, 0, 5, 50, 250, 10},
     {u"EDIT", u"", IDC_XMLLOAD_PATH, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 5, 62, 250, 14},
-    {u"BUTTON", u"Пакетная загрузка", IDC_XMLLOAD_BATCH, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 80, 150, 10},
+    {u"BUTTON", u"Пакетная загрузка", IDC_XMLLOAD_BATCH, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 80, 150,
+     10},
     {u"STATIC", u"Загрузка в папку:", 7311, kChild, 0, 5, 97, 250, 10},
     {u"EDIT", u"", IDC_XMLLOAD_FOLDER, kChild | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 0, 5, 109, 250, 14},
     {u"STATIC",
-     u"Для выбора папки, войдите в журнал «Визиты клиентов» и внутри нужной папки, нажмите правую кнопку мышки.",
+     u"Для выбора папки, войдите в журнал «Визиты клиентов» и внутри нужной папки, нажмите правую кнопку "
+     u"мышки.",
      7312, kChild, 0, 5, 127, 250, 20},
     {u"STATIC",
      u"Для каждого файла будет создан документ и открыт на редактирование. Поэтому не рекомендуется "
      u"одновременный импорт большого числа документов.",
      IDC_XMLLOAD_ADVICE, kChild, 0, 5, 152, 250, 30},
 };
-const DLGTEMPLATE kStart{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8,
-                         kStartItems, static_cast<WORD>(std::size(kStartItems))};
-const platform::DialogRegistration s_start(u"tandor2", platform::ResourceModuleKind::Program, IDD_XMLLOAD_START,
-                                           kStart);
+const DLGTEMPLATE kStart{
+    WS_CHILD | DS_CONTROL | DS_SETFONT,       0, 0, 0, 260, 230, nullptr, u"MS Shell Dlg", 8, kStartItems,
+    static_cast<WORD>(std::size(kStartItems))};
+const platform::DialogRegistration s_start(u"tandor2", platform::ResourceModuleKind::Program,
+                                           IDD_XMLLOAD_START, kStart);
 
 } // namespace
 
@@ -114,9 +120,9 @@ void CWorkbookStatementBuilder::ReadConsultationNames() {
     if (pSQL == nullptr)
         return;
     const CString D = DirTable();
-    CxResult r = pSQL->Query(u"SELECT ROWID,cString,nSpecFlags FROM " + D + u" WHERE " + D + u".nDirType=3 AND (" +
-                             D + u".nSpecFlags&1)<>0 AND (" + D + u".nType&268369920)=458752 ORDER BY " + D +
-                             u".cString");
+    CxResult r =
+        pSQL->Query(u"SELECT ROWID,cString,nSpecFlags FROM " + D + u" WHERE " + D + u".nDirType=3 AND (" + D +
+                    u".nSpecFlags&1)<>0 AND (" + D + u".nType&268369920)=458752 ORDER BY " + D + u".cString");
     while (r.isValid() && r.FetchRow()) {
         const int nID = static_cast<int>(r.LFieldValue(u"ROWID"));
         int nFlags = static_cast<int>(r.LFieldValue(u"nSpecFlags")) & ~1;
@@ -137,8 +143,9 @@ LONG CWorkbookStatementBuilder::FindDirRow(int nDirType, const CString& name) {
     if (pSQL == nullptr)
         return -1;
     const CString D = DirTable();
-    CxResult r = pSQL->Query(u"SELECT ROWID FROM " + D + u" WHERE " + D + u".nDirType=" + Num(nDirType) + u" AND " +
-                             D + u".cString=" + SafeSQL(name) + u" ORDER BY " + D + u".ROWID LIMIT 1");
+    CxResult r =
+        pSQL->Query(u"SELECT ROWID FROM " + D + u" WHERE " + D + u".nDirType=" + Num(nDirType) + u" AND " +
+                    D + u".cString=" + SafeSQL(name) + u" ORDER BY " + D + u".ROWID LIMIT 1");
     if (r.isValid() && r.FetchRow())
         return static_cast<LONG>(r.LFieldValue(u"ROWID"));
     return -1;
@@ -163,7 +170,8 @@ void CWorkbookStatementBuilder::ReadClients(const std::vector<CString>& codes) {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return;
-    const CString C = g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName()) : CString(u"clientdata");
+    const CString C =
+        g_pTableClientData != nullptr ? CString(g_pTableClientData->GetTableName()) : CString(u"clientdata");
     // The codes not known yet, a few hundred to a statement: one round trip for a whole sheet.
     std::vector<CString> wanted;
     std::set<CString> seen;
@@ -233,7 +241,8 @@ LONG CWorkbookStatementBuilder::LoadSocRab(LPCTSTR pszWord, const CString& name)
     return -1;
 }
 
-BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, int nFolder, CStatementDraft& draft) {
+BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, int nFolder,
+                                      CStatementDraft& draft) {
     namespace wb = workbook;
     draft = CStatementDraft();
     draft.nGroupID = nFolder;
@@ -251,10 +260,11 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
     CxOleDateTime date;
     const CString dateText = Trimmed(book, M + wb::kDateRow, wb::kDateColumn);
     // A date cell saved without its date format holds the spreadsheet's day number.
-    const bool bDate = IsSerialDate(dateText)
-                           ? (date = CxOleDateTime(static_cast<DATE>(_wtol(dateText.GetString())))).GetStatus() ==
-                                 COleDateTime::valid
-                           : date.ParseDateTime(dateText.Left(10), 0, LANG_USER_DEFAULT);
+    const bool bDate =
+        IsSerialDate(dateText)
+            ? (date = CxOleDateTime(static_cast<DATE>(_wtol(dateText.GetString())))).GetStatus() ==
+                  COleDateTime::valid
+            : date.ParseDateTime(dateText.Left(10), 0, LANG_USER_DEFAULT);
     if (!bDate) {
         m_log.Warning(Tr(u"Поле дата не заполнено или заполнено с ошибками", u"msgDataNeZapoln"));
         date.SetStatus(COleDateTime::invalid);
@@ -287,7 +297,8 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
         draft.nWorker3 = static_cast<int>(LoadSocRab(Tr(u"третий", kProcessKey), worker3));
 
     const CString project = Trimmed(book, M + wb::kProjectRow, wb::kProjectColumn);
-    if (auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr)
+    if (auto* pConfig =
+            g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr)
         if (auto* pLanguage = pConfig->GetCurrentConfigLanguage())
             if (!project.IsEmpty())
                 draft.nProject = static_cast<int>(pLanguage->m_PrjList.FindString(project, 1));
@@ -317,7 +328,8 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
             columns.push_back({c, it->second.first, it->second.second});
         } else if (m.nID != -1) {
             // A consultation's count is its outcome bits: a column without an outcome has none.
-            CString warning = Tr(u"Для консультации {mat} не выбран результат: столбец не загружен", kProcessKey);
+            CString warning =
+                Tr(u"Для консультации {mat} не выбран результат: столбец не загружен", kProcessKey);
             warning.Replace(u"{mat}", name);
             m_log.Warning(warning);
         } else {
@@ -353,9 +365,10 @@ BOOL CWorkbookStatementBuilder::Build(const CExcelXML& book, LPCTSTR pszPath, in
                 continue;
             if (nClient == -1 && !bTold) {
                 bTold = true;
-                CString warning = bAmbiguous ? Tr(u"Код {client} был прежним кодом нескольких клиентов: клиент не выбран",
-                                                  kProcessKey)
-                                             : Tr(u"{client} не найден в базе клиентов", kProcessKey);
+                CString warning =
+                    bAmbiguous ? Tr(u"Код {client} был прежним кодом нескольких клиентов: клиент не выбран",
+                                    kProcessKey)
+                               : Tr(u"{client} не найден в базе клиентов", kProcessKey);
                 warning.Replace(u"{client}", code);
                 m_log.Warning(warning);
             }
@@ -423,7 +436,8 @@ void CXMLLoadStartPage::SetBatch(BOOL bBatch) {
 void CXMLLoadStartPage::DoDataExchange(CDataExchange* pDX) {
     CWizardPane::DoDataExchange(pDX);
     DDX(pDX, IDC_XMLLOAD_INFO, m_info);
-    DDX_FileEditCtrl(pDX, IDC_XMLLOAD_PATH, m_path, GetVar(u"batch", u"0") == u"1" ? FEC_FOLDER : FEC_FILEOPEN);
+    DDX_FileEditCtrl(pDX, IDC_XMLLOAD_PATH, m_path,
+                     GetVar(u"batch", u"0") == u"1" ? FEC_FOLDER : FEC_FILEOPEN);
     if (pDX->m_bSaveAndValidate || m_bInitialized || m_hWnd == nullptr)
         return;
     m_bInitialized = true;
@@ -432,8 +446,8 @@ void CXMLLoadStartPage::DoDataExchange(CDataExchange* pDX) {
                          Tr(u"Этот помощник предназначен для загрузки ведомостей сформированных в MS Excel и "
                             u"сохраненных в формате XML",
                             kPageKey));
-    m_path.SetFilter(Tr(u"Файлы отчетов", kPageKey) + u" (Report*.xml)|Report*.xml|" + Tr(u"Все файлы", kPageKey) +
-                         u" (*.*)|*||",
+    m_path.SetFilter(Tr(u"Файлы отчетов", kPageKey) + u" (Report*.xml)|Report*.xml|" +
+                         Tr(u"Все файлы", kPageKey) + u" (*.*)|*||",
                      FALSE);
     const int nFolder = GetWizard() != nullptr ? static_cast<CXMLLoad*>(GetWizard())->GetFolder() : 0;
     CString folder = Tr(u"Папка не задана", u"msgNotSelectedPath");
@@ -441,7 +455,8 @@ void CXMLLoadStartPage::DoDataExchange(CDataExchange* pDX) {
         folder = Tr(u"Ошибка", kPageKey);
         if (CxSQL* pSQL = CxSQL::Resolve(nullptr)) {
             const CString R = g_pTableDailyReport->GetTableName();
-            CxResult r = pSQL->Query(u"SELECT cComment FROM " + R + u" WHERE " + R + u".ROWID=" + Num(nFolder));
+            CxResult r =
+                pSQL->Query(u"SELECT cComment FROM " + R + u" WHERE " + R + u".ROWID=" + Num(nFolder));
             if (r.isValid() && r.FetchRow())
                 folder = r.SFieldValue(u"cComment");
         }
@@ -506,7 +521,8 @@ int CXMLLoadProcess::ProcessFiles(const std::vector<CString>& files, int nFolder
             CExcelXML book;
             if (!book.Load(path)) {
                 CString warning = Tr(u"Ошибка загрузки файла:\n{errorinfo}", u"msgFileLoadError");
-                warning.Replace(u"{errorinfo}", g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(TRUE) : CString());
+                warning.Replace(u"{errorinfo}",
+                                g_pThisAPP != nullptr ? g_pThisAPP->GetErrorMessage(TRUE) : CString());
                 Warning(warning);
                 continue;
             }

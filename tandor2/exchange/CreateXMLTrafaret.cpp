@@ -24,7 +24,8 @@ constexpr UINT kTemplateID = 7302;
 constexpr int kMaxDataRows = 49806; // the totals' ranges cover this many rows
 
 CString Tr(LPCTSTR pszText, LPCTSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 // A text from outside (a directory name, a translation) as SpreadsheetML character data.
@@ -55,9 +56,10 @@ BOOL ReadNames(CxSQL* pSQL, const CString& sql, std::vector<CString>& names) {
 // The material entries: a consultation counted per client gives one entry per outcome it records.
 BOOL ReadMaterials(CxSQL* pSQL, std::vector<CString>& entries) {
     const CString D = g_pTableMaterials->GetTableName();
-    CxResult r = pSQL->Query(u"SELECT cString,nSpecFlags,nType FROM " + D + u" WHERE " + D + u".nDirType=3 AND IFNULL(" +
-                             D + u".bHidden,0)=0 AND ((" + D + u".nSpecFlags&1)<>0 OR (" + D +
-                             u".nType&268369920)<>458752) ORDER BY " + D + u".cString");
+    CxResult r =
+        pSQL->Query(u"SELECT cString,nSpecFlags,nType FROM " + D + u" WHERE " + D +
+                    u".nDirType=3 AND IFNULL(" + D + u".bHidden,0)=0 AND ((" + D + u".nSpecFlags&1)<>0 OR (" +
+                    D + u".nType&268369920)<>458752) ORDER BY " + D + u".cString");
     if (!r.isValid())
         return FALSE;
     while (r.FetchRow()) {
@@ -113,8 +115,8 @@ BOOL BuildStatementWorkbook(CString& text, int nDataRows, StatementWorkbookCount
     std::vector<CString> places, materials, workers;
     const auto names = [&](int nDirType, std::vector<CString>& out) {
         return ReadNames(pSQL,
-                         u"SELECT cString FROM " + D + u" WHERE " + D + u".nDirType=" + Num(nDirType) + u" AND IFNULL(" +
-                             D + u".bHidden,0)=0",
+                         u"SELECT cString FROM " + D + u" WHERE " + D + u".nDirType=" + Num(nDirType) +
+                             u" AND IFNULL(" + D + u".bHidden,0)=0",
                          out);
     };
     if (!names(1, places) || !ReadMaterials(pSQL, materials) || !names(2, workers)) {
@@ -129,8 +131,8 @@ BOOL BuildStatementWorkbook(CString& text, int nDataRows, StatementWorkbookCount
     const size_t nRows = std::max({places.size(), materials.size(), workers.size(), projects.size()});
     for (size_t i = 0; i < nRows; ++i) {
         CxString row(dicRow);
-        row.StrTr(u"%MAT%", Entry(materials, i).GetString(), u"%POSH%", Entry(places, i).GetString(), u"%SOC%",
-                  Entry(workers, i).GetString(), u"%PRJ%", Entry(projects, i).GetString());
+        row.StrTr(u"%MAT%", Entry(materials, i).GetString(), u"%POSH%", Entry(places, i).GetString(),
+                  u"%SOC%", Entry(workers, i).GetString(), u"%PRJ%", Entry(projects, i).GetString());
         dic += CString(row.Str());
     }
     const CString dataRow = tpl.GetTemplate(u"XML.ROW");
@@ -148,13 +150,14 @@ BOOL BuildStatementWorkbook(CString& text, int nDataRows, StatementWorkbookCount
         if (nCount == 0)
             return;
         CxString v(validationTpl);
-        const CString value = u"R1C" + Num(nColumn) + u":R" + Num(static_cast<long long>(nCount)) + u"C" + Num(nColumn);
+        const CString value =
+            u"R1C" + Num(nColumn) + u":R" + Num(static_cast<long long>(nCount)) + u"C" + Num(nColumn);
         v.StrTr(u"%RANGE%", range.GetString(), u"%VALUE%", value.GetString());
         validations += CString(v.Str());
     };
     validation(u"R" + at(5) + u"C4:R" + at(5) + u"C5", 5, projects.size());
-    validation(u"R" + at(4) + u"C4:R" + at(4) + u"C5,R" + at(2) + u"C8:R" + at(2) + u"C9,R" + at(3) + u"C8:R" + at(3) +
-                   u"C9",
+    validation(u"R" + at(4) + u"C4:R" + at(4) + u"C5,R" + at(2) + u"C8:R" + at(2) + u"C9,R" + at(3) +
+                   u"C8:R" + at(3) + u"C9",
                4, workers.size());
     validation(u"R" + at(3) + u"C4:R" + at(3) + u"C5", 2, places.size());
     validation(u"R" + at(8) + u"C3:R" + at(8) + u"C256", 3, materials.size());
@@ -165,8 +168,9 @@ BOOL BuildStatementWorkbook(CString& text, int nDataRows, StatementWorkbookCount
     popInfo.Replace(u"&lt;/I&gt;", u"</I>");
     const CString version = Escape(g_pThisAPP != nullptr ? g_pThisAPP->GetAppString(3) : CString());
     const CString today = CxOleDateTime(COleDateTime::GetCurrentTime()).Str();
-    const CString counts[] = {Num(static_cast<long long>(materials.size())), Num(static_cast<long long>(workers.size())),
-                              Num(static_cast<long long>(places.size())), Num(static_cast<long long>(projects.size()))};
+    const CString counts[] = {
+        Num(static_cast<long long>(materials.size())), Num(static_cast<long long>(workers.size())),
+        Num(static_cast<long long>(places.size())), Num(static_cast<long long>(projects.size()))};
     const CString labels[] = {
         Escape(Tr(u"Дата", u"msgData")),
         Escape(Tr(u"Комментарий", u"msgComment")),
@@ -181,17 +185,18 @@ BOOL BuildStatementWorkbook(CString& text, int nDataRows, StatementWorkbookCount
     };
     const CString sizes[] = {at(2), at(3), at(4), at(5), at(8), at(9)};
     CxString book(tpl.GetTemplate(u"XML"));
-    book.StrTr(u"%DIC%", dic.GetString(), u"%ROWS%", rows.GetString(), u"%VALIDATIONS%", validations.GetString(),
-               u"{msg.date}", labels[0].GetString(), u"{msg.comment}", labels[1].GetString(), u"{msg.project}",
-               labels[2].GetString(), u"{msg.worker}", labels[3].GetString(), u"{msg.worker2}", labels[4].GetString(),
-               u"{msg.worker3}", labels[5].GetString(), u"{msg.workplace}", labels[6].GetString(), u"{msg.warning}",
-               labels[7].GetString(), u"{msg.popinfo}", popInfo.GetString(), u"{msg.pp}", labels[8].GetString(),
-               u"{msg.CliCode}", labels[9].GetString(), u"{XML.Version}", version.GetString(), u"{XML.Date}",
-               today.GetString(), u"{Mat.Count}", counts[0].GetString(), u"{Soc.Count}", counts[1].GetString(),
-               u"{Posh.Count}", counts[2].GetString(), u"{PROJ.Count}", counts[3].GetString(), u"{DirSize.2}",
-               sizes[0].GetString(), u"{DirSize.3}", sizes[1].GetString(), u"{DirSize.4}", sizes[2].GetString(),
-               u"{DirSize.5}", sizes[3].GetString(), u"{DirSize.8}", sizes[4].GetString(), u"{DirSize.9}",
-               sizes[5].GetString());
+    book.StrTr(
+        u"%DIC%", dic.GetString(), u"%ROWS%", rows.GetString(), u"%VALIDATIONS%", validations.GetString(),
+        u"{msg.date}", labels[0].GetString(), u"{msg.comment}", labels[1].GetString(), u"{msg.project}",
+        labels[2].GetString(), u"{msg.worker}", labels[3].GetString(), u"{msg.worker2}",
+        labels[4].GetString(), u"{msg.worker3}", labels[5].GetString(), u"{msg.workplace}",
+        labels[6].GetString(), u"{msg.warning}", labels[7].GetString(), u"{msg.popinfo}", popInfo.GetString(),
+        u"{msg.pp}", labels[8].GetString(), u"{msg.CliCode}", labels[9].GetString(), u"{XML.Version}",
+        version.GetString(), u"{XML.Date}", today.GetString(), u"{Mat.Count}", counts[0].GetString(),
+        u"{Soc.Count}", counts[1].GetString(), u"{Posh.Count}", counts[2].GetString(), u"{PROJ.Count}",
+        counts[3].GetString(), u"{DirSize.2}", sizes[0].GetString(), u"{DirSize.3}", sizes[1].GetString(),
+        u"{DirSize.4}", sizes[2].GetString(), u"{DirSize.5}", sizes[3].GetString(), u"{DirSize.8}",
+        sizes[4].GetString(), u"{DirSize.9}", sizes[5].GetString());
     text = CString(book.Str());
     // The XML declaration opens the file.
     text.TrimLeft();
@@ -217,8 +222,8 @@ CString CreateXMLTrafaret() {
         return CString();
     };
     CString text;
-    if (!BuildStatementWorkbook(text, cfgXMLExcel != nullptr ? static_cast<int>(cfgXMLExcel->MaxClientsCountXML.Get())
-                                                             : 200))
+    if (!BuildStatementWorkbook(
+            text, cfgXMLExcel != nullptr ? static_cast<int>(cfgXMLExcel->MaxClientsCountXML.Get()) : 200))
         return fail(nullptr);
     // The file carries the directories' names: a folder and a file of the user's own.
     const CString folder = ClipDir(ReplaceFolderNames(u"%temp%\\Tandor2"));
@@ -243,8 +248,8 @@ CString CreateXMLTrafaret() {
     if (!bWritten)
         return fail(path);
     // The box names the file as the desktop does, as a link that shows it in its folder.
-    Message(SafeTranslationHTML(Tr(u"Сформирован файл-трафарет. Используйте его для заполнения",
-                                   u"msgXMLTrafaretDone")) +
+    Message(SafeTranslationHTML(
+                Tr(u"Сформирован файл-трафарет. Используйте его для заполнения", u"msgXMLTrafaretDone")) +
             u"<br><a href=\"openfolder:" + SafeHTMLAttribute(path) + u"\">" + SafeHTML(NativePathText(path)) +
             u"</a>");
     pApp->OpenOnDesktop(path, TRUE);

@@ -33,7 +33,8 @@ void RunExportCommand(CWnd* pParent) {
             u"предоставления услуг», поочередно, на каждой записи справочника, кликните правой кнопкой "
             u"мышки, выберите пункт изменить, и заполните поле «Географическое расположение ПОУ».\n"
             u"Необходимо указывать конкретный населенный пункт.";
-        Message(g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(text, u"msgWorkplaceTownNotFilled", TRUE) : text);
+        Message(g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(text, u"msgWorkplaceTownNotFilled", TRUE)
+                                      : text);
         return;
     }
     CTandorSQLImportWizard_Helper helper;

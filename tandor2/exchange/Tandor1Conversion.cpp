@@ -44,11 +44,11 @@ CString Num(LONG nValue) {
 // Rows of one table written together in one statement.
 class RowBatch {
 public:
-    RowBatch(CSQLRestoreWizard_Converter_Tandor1* pConverter, LPCWSTR pszVerb, LPCWSTR pszTable, LPCWSTR pszColumns)
-        : m_pConverter(pConverter), m_sHead(CString(pszVerb) + u" INTO " + pszTable + u" (" + pszColumns + u") VALUES ") {}
-    void Push(const CString& values) {
-        m_sValues += (m_nRows++ == 0 ? u"(" : u",(") + values + u")";
-    }
+    RowBatch(CSQLRestoreWizard_Converter_Tandor1* pConverter, LPCWSTR pszVerb, LPCWSTR pszTable,
+             LPCWSTR pszColumns)
+        : m_pConverter(pConverter),
+          m_sHead(CString(pszVerb) + u" INTO " + pszTable + u" (" + pszColumns + u") VALUES ") {}
+    void Push(const CString& values) { m_sValues += (m_nRows++ == 0 ? u"(" : u",(") + values + u")"; }
     int Rows() const { return m_nRows; }
     bool Flush() {
         if (m_nRows == 0)
@@ -129,8 +129,8 @@ CString KeyText(CString text) {
 
 // ---- the scope of a source table
 
-CSQLRestoreWizard_Converter_Tandor1::CConvertingTable::CConvertingTable(CSQLRestoreWizard_Converter_Tandor1* pConverter,
-                                                                        LPCWSTR pszSource, LPCWSTR pszTarget)
+CSQLRestoreWizard_Converter_Tandor1::CConvertingTable::CConvertingTable(
+    CSQLRestoreWizard_Converter_Tandor1* pConverter, LPCWSTR pszSource, LPCWSTR pszTarget)
     : m_pConverter(pConverter), m_sSource(pszSource) {
     const LPCWSTR key = u"CSQLRestoreWizard_Converter_Tandor1::CConvertingTable::CConvertingTable";
     CString line;
@@ -179,7 +179,8 @@ CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(const std::u16string& te
             const std::u16string& number = tokens[1];
             for (size_t i = 0; i <= number.size();) {
                 const size_t plus = number.find(u'+', i);
-                const std::u16string part = number.substr(i, plus == std::u16string::npos ? std::u16string::npos : plus - i);
+                const std::u16string part =
+                    number.substr(i, plus == std::u16string::npos ? std::u16string::npos : plus - i);
                 // Non-numeric text counts 0; a number beyond an int is held at its limit.
                 long long n = 0;
                 bool negative = false;
@@ -190,7 +191,8 @@ CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(const std::u16string& te
                     n = std::min(n * 10 + (part[k] - u'0'), 10000000000LL);
                 n = negative ? -n : n;
                 n = std::max(std::min(n, 2147483647LL), -2147483648LL);
-                value = static_cast<int>(static_cast<unsigned>(value) + static_cast<unsigned>(static_cast<int>(n)));
+                value = static_cast<int>(static_cast<unsigned>(value) +
+                                         static_cast<unsigned>(static_cast<int>(n)));
                 if (plus == std::u16string::npos)
                     break;
                 i = plus + 1;
@@ -246,9 +248,9 @@ bool CSQLRestoreWizard_Converter_Tandor1::Lookup(const CString& key, int& nValue
 
 int CSQLRestoreWizard_Converter_Tandor1::ConvertOrganisations() {
     CConvertingTable scope(this, u"mekt3_orginfo", u"orginfo");
-    static const std::map<LONG, LONG> kNewIDs = {{2, 2},   {4, 5},   {5, 6},   {7, 7},   {8, 9},
-                                                 {9, 8},   {11, 10}, {12, 12}, {13, 13}, {14, 11},
-                                                 {15, 3},  {18, 4},  {24, 15}, {26, 14}, {2147483640, 1}};
+    static const std::map<LONG, LONG> kNewIDs = {{2, 2},  {4, 5},   {5, 6},   {7, 7},   {8, 9},
+                                                 {9, 8},  {11, 10}, {12, 12}, {13, 13}, {14, 11},
+                                                 {15, 3}, {18, 4},  {24, 15}, {26, 14}, {2147483640, 1}};
     PagedRows paged(this, u"SELECT * FROM mekt3_orginfo WHERE nRegionID<1");
     CxResult& rows = paged.Rows();
     if (!paged.IsValid())
@@ -267,17 +269,18 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertOrganisations() {
 int CSQLRestoreWizard_Converter_Tandor1::ConvertTrainings() {
     CConvertingTable scope(this, u"mekt3_traininglist", u"traininglist");
     if (!RunQuery(u"drop table if exists trainingssubdata") ||
-        !RunQuery(u"CREATE TABLE `trainingssubdata`(`nTrainingID` int(11) default NULL,`nClientID` int(11) default "
-                  u"NULL,UNIQUE KEY `nTrainingID` (`nTrainingID`,`nClientID`)) ENGINE=InnoDB DEFAULT CHARSET=ucs2 "
-                  u"COLLATE=ucs2_unicode_ci"))
+        !RunQuery(
+            u"CREATE TABLE `trainingssubdata`(`nTrainingID` int(11) default NULL,`nClientID` int(11) default "
+            u"NULL,UNIQUE KEY `nTrainingID` (`nTrainingID`,`nClientID`)) ENGINE=InnoDB DEFAULT CHARSET=ucs2 "
+            u"COLLATE=ucs2_unicode_ci"))
         return -1;
     PagedRows paged(this, u"SELECT * FROM mekt3_traininglist");
     CxResult& rows = paged.Rows();
     if (!paged.IsValid())
         return 0;
-    static const LPCWSTR kColumns[] = {u"ROWID",    u"nTopicID", u"nNumberOfClients", u"nTimeInHours",
-                                       u"dDate",    u"cTrainers", u"cComment",        u"nForType",
-                                       u"nGroupID", u"bIsFolder", u"cName"};
+    static const LPCWSTR kColumns[] = {
+        u"ROWID",    u"nTopicID", u"nNumberOfClients", u"nTimeInHours", u"dDate", u"cTrainers",
+        u"cComment", u"nForType", u"nGroupID",         u"bIsFolder",    u"cName"};
     CString columns;
     for (LPCWSTR column : kColumns)
         columns += CString(column) + u",";
@@ -316,7 +319,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertDirectories() {
         }
         std::u16string text;
         for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
         m_file = ReadConversionFile(text);
     }
     CConvertingTable scope(this, u"mekt3_directories", u"dir");
@@ -344,13 +348,14 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertDirectories() {
         }
         used.insert(candidate);
         const CString newName = SafeSQL(name + suffix);
-        CString columns = u"ROWID,nGroupID,bIsFolder", values = Num(nRowID) + u"," +
-                                                              Num(nGroup == nType ? 0 : nGroup) + u"," +
-                                                              Lit(rows, u"bIsFolder");
+        CString columns = u"ROWID,nGroupID,bIsFolder",
+                values =
+                    Num(nRowID) + u"," + Num(nGroup == nType ? 0 : nGroup) + u"," + Lit(rows, u"bIsFolder");
         switch (nType) {
         case 1:
             columns += u",nDirType,nType,cDescription,cString";
-            values += u",1," + Lit(rows, u"nWorkplaceType") + u"," + Lit(rows, u"cDescription") + u"," + newName;
+            values +=
+                u",1," + Lit(rows, u"nWorkplaceType") + u"," + Lit(rows, u"cDescription") + u"," + newName;
             break;
         case 2:
             columns += u",nDirType,cString,cDescription";
@@ -360,13 +365,13 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertDirectories() {
         case 3:
             columns += u",nDirType,cString,nType,nPubType,nSource,nAuditory,nCircul,cDescription";
             values += u",3," + newName + u"," + Lit(rows, u"nType") + u"," + Lit(rows, u"nMaxValue") + u"," +
-                      Lit(rows, u"nDefValue") + u"," + Lit(rows, u"nMinValue") + u"," + Lit(rows, u"nCircul") + u"," +
-                      Lit(rows, u"cDescription");
+                      Lit(rows, u"nDefValue") + u"," + Lit(rows, u"nMinValue") + u"," +
+                      Lit(rows, u"nCircul") + u"," + Lit(rows, u"cDescription");
             break;
         case 4:
             columns += u",nDirType,cString,cDescription,nType,nProdType,nUseType";
-            values += u",4," + newName + u"," + Lit(rows, u"cDescription") + u"," + Lit(rows, u"nType") + u"," +
-                      Lit(rows, u"nMinValue") + u"," + Lit(rows, u"nMaxValue");
+            values += u",4," + newName + u"," + Lit(rows, u"cDescription") + u"," + Lit(rows, u"nType") +
+                      u"," + Lit(rows, u"nMinValue") + u"," + Lit(rows, u"nMaxValue");
             break;
         case 5:
         case 6: {
@@ -432,15 +437,18 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertReferrals() {
         return 0;
     const CString generated = SafeSQL(T(u"Сгенерировано при конвертации", u"msgGenWhileConverting"));
     CEnum2* pTypes = LanguageList(u"REFERRALTYPES");
-    RowBatch entries(this, u"INSERT", u"dir",
-                     u"ROWID,nGroupID,bIsFolder,nDirType,cString,nType,nPubType,nSource,nAuditory,nCircul,nSpecFlags,"
-                     u"nConfigGroup,cDescription");
+    RowBatch entries(
+        this, u"INSERT", u"dir",
+        u"ROWID,nGroupID,bIsFolder,nDirType,cString,nType,nPubType,nSource,nAuditory,nCircul,nSpecFlags,"
+        u"nConfigGroup,cDescription");
     for (const auto& [nType, entry] : m_referrals) {
         const sEnum2* pItem = pTypes != nullptr ? pTypes->Lookup_sEnum2(static_cast<LONG>(nType)) : nullptr;
         CString title;
-        title.Format(u"%s (Auto-%lu)", pItem != nullptr ? pItem->Title.GetString() : u"", static_cast<unsigned long>(nType));
+        title.Format(u"%s (Auto-%lu)", pItem != nullptr ? pItem->Title.GetString() : u"",
+                     static_cast<unsigned long>(nType));
         entries.Push(Num(entry.first) + u",0,0,3," + SafeSQL(title) + u"," + Num(0x70FFF) + u",0,0,0,0," +
-                     Num(static_cast<LONG>(entry.second)) + u"," + Num(static_cast<LONG>(nType)) + u"," + generated);
+                     Num(static_cast<LONG>(entry.second)) + u"," + Num(static_cast<LONG>(nType)) + u"," +
+                     generated);
     }
     if (!entries.Flush())
         return 0;
@@ -449,10 +457,12 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertReferrals() {
     RowBatch collected(this, u"INSERT", u"dir",
                        u"ROWID,nGroupID,bIsFolder,nDirType,cString,nType,nPubType,nSource,nAuditory,nCircul,"
                        u"nSpecFlags,nConfigGroup,cDescription");
-    collected.Push(Num(m_nSyringesID) + u",0,0,3," + SafeSQL(T(u"Собрано шприцев", u"msgSyrBack") + u" (Auto)") + u"," +
-                   Num(0x60001) + u",0,0,0,0,0,0," + generated);
-    collected.Push(Num(m_nNeedlesID) + u",0,0,3," + SafeSQL(T(u"Собрано игл", u"msgNeedleBack") + u" (Auto)") + u"," +
-                   Num(0x60002) + u",0,0,0,0,0,0," + generated);
+    collected.Push(Num(m_nSyringesID) + u",0,0,3," +
+                   SafeSQL(T(u"Собрано шприцев", u"msgSyrBack") + u" (Auto)") + u"," + Num(0x60001) +
+                   u",0,0,0,0,0,0," + generated);
+    collected.Push(Num(m_nNeedlesID) + u",0,0,3," +
+                   SafeSQL(T(u"Собрано игл", u"msgNeedleBack") + u" (Auto)") + u"," + Num(0x60002) +
+                   u",0,0,0,0,0,0," + generated);
     return collected.Flush() ? 1 : 0;
 }
 
@@ -481,8 +491,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertVisits() {
             continue;
         if (!m_bAllFound)
             continue;
-        batch.Push(Lit(rows, u"nReportID") + u"," + Lit(rows, u"nClientID") + u"," + Lit(rows, u"nCount") + u"," +
-                   Lit(rows, u"NPP") + u"," + Num(nItem));
+        batch.Push(Lit(rows, u"nReportID") + u"," + Lit(rows, u"nClientID") + u"," + Lit(rows, u"nCount") +
+                   u"," + Lit(rows, u"NPP") + u"," + Num(nItem));
         if (++nCounter == 1000) {
             if (!batch.Flush())
                 return 0;
@@ -496,7 +506,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertVisits() {
     if (!batch.Flush())
         return 0;
     AddInfoMessage(T(u"Восстановление индексов... Может занять много времени", u"msgIndexRestoring"), 1);
-    return Query(u"ALTER TABLE dailyvisits add ROWID bigint NOT NULL AUTO_INCREMENT PRIMARY KEY, ADD INDEX nClientID "
+    return Query(u"ALTER TABLE dailyvisits add ROWID bigint NOT NULL AUTO_INCREMENT PRIMARY KEY, ADD INDEX "
+                 u"nClientID "
                  u"(nClientID,nReportID), ADD INDEX nReportID(nReportID,nClientID)")
                    .isValid()
                ? 1
@@ -511,17 +522,19 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
         if (!paged.IsValid())
             return 0;
         while (paged.FetchRow()) {
-            RowBatch client(this, u"INSERT", u"clientdata",
-                            u"ROWID,cClientCode,dEnterDate,dUpdateDate,nBirthYear,dStartInPrjDate,nSex,cComment,"
-                            u"nGroupID,bIsFolder,nClientType,bSecondary,bFromOther");
-            CString values = Lit(rows, u"ROWID") + u"," + Lit(rows, u"cClientCode") + u"," + Lit(rows, u"dFirstDate");
-            for (LPCWSTR column : {u"dUpdateDate", u"nBirthYear", u"dStartInPrjDate", u"nSex", u"cComment", u"nGroupID",
-                                   u"bIsFolder", u"nClientType", u"bSecondary", u"bFromOther"})
+            RowBatch client(
+                this, u"INSERT", u"clientdata",
+                u"ROWID,cClientCode,dEnterDate,dUpdateDate,nBirthYear,dStartInPrjDate,nSex,cComment,"
+                u"nGroupID,bIsFolder,nClientType,bSecondary,bFromOther");
+            CString values =
+                Lit(rows, u"ROWID") + u"," + Lit(rows, u"cClientCode") + u"," + Lit(rows, u"dFirstDate");
+            for (LPCWSTR column : {u"dUpdateDate", u"nBirthYear", u"dStartInPrjDate", u"nSex", u"cComment",
+                                   u"nGroupID", u"bIsFolder", u"nClientType", u"bSecondary", u"bFromOther"})
                 values += u"," + Lit(rows, column);
             client.Push(values);
             RowBatch changes(this, u"INSERT", u"clientdatachanges", u"nClientID,dDate,nClientType,bLast");
-            changes.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"dStartInPrjDate") + u"," + Lit(rows, u"nClientType") +
-                         u",1");
+            changes.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"dStartInPrjDate") + u"," +
+                         Lit(rows, u"nClientType") + u",1");
             if (!client.Flush() || !changes.Flush())
                 return 0;
         }
@@ -540,17 +553,20 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (nParticipation != -1) {
                 auto it = m_ids.find(nParticipation);
                 if (it == m_ids.end()) {
-                    AddWarning(u"18218, " + T(u"Внутренняя ошибка", kProcessKey) + u": " + Num(nParticipation), 0);
+                    AddWarning(
+                        u"18218, " + T(u"Внутренняя ошибка", kProcessKey) + u": " + Num(nParticipation), 0);
                     return -1;
                 }
                 nParticipation = it->second;
             }
-            RowBatch row(this, u"INSERT", u"drugusedata",
-                         u"nClientID,dUpdateDate,nBasicDrug,nMainRoute,nSecondaryDrug,nUseFrequency,nParticipation,"
-                         u"nDrugStartDate,dDate,bLast");
-            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"dUpdateDate") + u"," + Lit(rows, u"nBasicDrug") + u"," +
-                     Lit(rows, u"nMainRoute") + u"," + Lit(rows, u"nSecondaryDrug") + u"," + Lit(rows, u"nUseFrequency") +
-                     u"," + Num(nParticipation) + u"," + Lit(rows, u"nDrugStartDate") + u"," + today + u",1");
+            RowBatch row(
+                this, u"INSERT", u"drugusedata",
+                u"nClientID,dUpdateDate,nBasicDrug,nMainRoute,nSecondaryDrug,nUseFrequency,nParticipation,"
+                u"nDrugStartDate,dDate,bLast");
+            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"dUpdateDate") + u"," +
+                     Lit(rows, u"nBasicDrug") + u"," + Lit(rows, u"nMainRoute") + u"," +
+                     Lit(rows, u"nSecondaryDrug") + u"," + Lit(rows, u"nUseFrequency") + u"," +
+                     Num(nParticipation) + u"," + Lit(rows, u"nDrugStartDate") + u"," + today + u",1");
             if (!row.Flush())
                 return 0;
         }
@@ -568,10 +584,11 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             RowBatch row(this, u"INSERT", u"riskbehavior",
                          u"nClientID,nUseDirtySyr,nDesinfectionWay,nGivingUsed,nLastInjectWith,nUsingCondom,"
                          u"nLastSexualPart,dDate,dUpdateDate");
-            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"nUseDirtySyr") + u"," + Lit(rows, u"nDesinfectionWay") +
-                     u"," + Lit(rows, u"nGivingUsed") + u"," + Lit(rows, u"nLastInjectWith") + u"," +
-                     Lit(rows, u"nUsingCondom") + u"," + Num(nPartner == 1 ? 0 : (nPartner == 2 ? 1 : 99)) + u"," +
-                     Lit(rows, u"dFirstDate") + u"," + Num(rows.LFieldValue(u"dUpdateDate")));
+            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"nUseDirtySyr") + u"," +
+                     Lit(rows, u"nDesinfectionWay") + u"," + Lit(rows, u"nGivingUsed") + u"," +
+                     Lit(rows, u"nLastInjectWith") + u"," + Lit(rows, u"nUsingCondom") + u"," +
+                     Num(nPartner == 1 ? 0 : (nPartner == 2 ? 1 : 99)) + u"," + Lit(rows, u"dFirstDate") +
+                     u"," + Num(rows.LFieldValue(u"dUpdateDate")));
             if (!row.Flush())
                 return 0;
         }
@@ -585,14 +602,15 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
         if (!paged.IsValid())
             return 0;
         while (paged.FetchRow()) {
-            RowBatch row(this, u"INSERT", u"socialstatus",
-                         u"nClientID,nEploymentStatus,cOtherEployment,nPlaceOfLiving,nEducationLevel,nLegalProblem,"
-                         u"nChildCount,dUpdateDate,bRegPolice,bNarcoDisp");
-            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"nEploymentStatus") + u"," + Lit(rows, u"cOtherEployment") +
-                     u"," + Lit(rows, u"nPlaceOfLiving") + u"," + Lit(rows, u"nEducationLevel") + u"," +
-                     Lit(rows, u"nLegalProblem") + u"," + Lit(rows, u"nChildCount") + u"," +
-                     Num(rows.LFieldValue(u"dUpdateDate")) + u"," + Num(rows.LFieldValue(u"bRegPolice")) + u"," +
-                     Num(rows.LFieldValue(u"bNarcoDisp")));
+            RowBatch row(
+                this, u"INSERT", u"socialstatus",
+                u"nClientID,nEploymentStatus,cOtherEployment,nPlaceOfLiving,nEducationLevel,nLegalProblem,"
+                u"nChildCount,dUpdateDate,bRegPolice,bNarcoDisp");
+            row.Push(Lit(rows, u"ROWID") + u"," + Lit(rows, u"nEploymentStatus") + u"," +
+                     Lit(rows, u"cOtherEployment") + u"," + Lit(rows, u"nPlaceOfLiving") + u"," +
+                     Lit(rows, u"nEducationLevel") + u"," + Lit(rows, u"nLegalProblem") + u"," +
+                     Lit(rows, u"nChildCount") + u"," + Num(rows.LFieldValue(u"dUpdateDate")) + u"," +
+                     Num(rows.LFieldValue(u"bRegPolice")) + u"," + Num(rows.LFieldValue(u"bNarcoDisp")));
             if (!row.Flush())
                 return 0;
         }
@@ -611,7 +629,8 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
                 continue;
             auto it = m_ids.find(nOld);
             if (it == m_ids.end()) {
-                CString warning = T(u"Пропущена запись с ошибкой, код заболевания: {code}", u"msgMissedErrorRecordHealthCode");
+                CString warning = T(u"Пропущена запись с ошибкой, код заболевания: {code}",
+                                    u"msgMissedErrorRecordHealthCode");
                 warning.Replace(u"{code}", Num(nOld));
                 AddWarning(warning, 0);
                 continue;
@@ -619,11 +638,14 @@ int CSQLRestoreWizard_Converter_Tandor1::ConvertClients() {
             if (it->second == -1)
                 continue;
             COleDateTime start;
-            const CString year = start.ParseDateTime(rows.SFieldValue(u"nTreatmentStartDate"), VAR_DATEVALUEONLY)
-                                     ? Num(start.GetYear())
-                                     : CString(u"NULL");
-            RowBatch row(this, u"REPLACE", u"healthstatus", u"nClientID,nStatus,nTreatmentStartDate,nDisease");
-            row.Push(Lit(rows, u"nClientID") + u"," + Lit(rows, u"nStatus") + u"," + year + u"," + Num(it->second));
+            const CString year =
+                start.ParseDateTime(rows.SFieldValue(u"nTreatmentStartDate"), VAR_DATEVALUEONLY)
+                    ? Num(start.GetYear())
+                    : CString(u"NULL");
+            RowBatch row(this, u"REPLACE", u"healthstatus",
+                         u"nClientID,nStatus,nTreatmentStartDate,nDisease");
+            row.Push(Lit(rows, u"nClientID") + u"," + Lit(rows, u"nStatus") + u"," + year + u"," +
+                     Num(it->second));
             if (!row.Flush())
                 return 0;
         }
@@ -683,9 +705,10 @@ int CSQLRestoreWizard_Converter_Tandor1::Convert() {
             e->Delete();
         }
         ::MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING);
-        CString message = T(u"Дополнительный файл конвертации не содержит некоторую информацию. Вышлите файл {file} "
-                            u"разработчику",
-                            u"msgDir3FileGenerated");
+        CString message =
+            T(u"Дополнительный файл конвертации не содержит некоторую информацию. Вышлите файл {file} "
+              u"разработчику",
+              u"msgDir3FileGenerated");
         // Named as the desktop's file manager shows it, so that the user finds the file to send.
         message.Replace(u"{file}", NativePathText(path));
         AddWarning(message, 0);
@@ -694,14 +717,17 @@ int CSQLRestoreWizard_Converter_Tandor1::Convert() {
     if (int n = ConvertClients(); n != 1)
         return n;
     if (!RunQuery(u"drop table if exists profiles") ||
-        !RunQuery(u"CREATE TABLE `profiles` (`cUser` char(32) COLLATE ucs2_unicode_ci DEFAULT NULL,`cPath` "
-                  u"varchar(255) COLLATE ucs2_unicode_ci DEFAULT NULL,`cValue` mediumtext COLLATE ucs2_unicode_ci,"
-                  u"UNIQUE KEY `cUser` (`cUser`,`cPath`)) ENGINE=InnoDB DEFAULT CHARSET=ucs2 COLLATE=ucs2_unicode_ci"))
+        !RunQuery(
+            u"CREATE TABLE `profiles` (`cUser` char(32) COLLATE ucs2_unicode_ci DEFAULT NULL,`cPath` "
+            u"varchar(255) COLLATE ucs2_unicode_ci DEFAULT NULL,`cValue` mediumtext COLLATE ucs2_unicode_ci,"
+            u"UNIQUE KEY `cUser` (`cUser`,`cPath`)) ENGINE=InnoDB DEFAULT CHARSET=ucs2 "
+            u"COLLATE=ucs2_unicode_ci"))
         return 0;
-    for (LPCWSTR table : {u"mekt3_blanks", u"mekt3_config", u"mekt3_dataprocessorscripts", u"mekt3_epidmain",
-                          u"mekt3_epiddata", u"mekt3_exchange", u"mekt3_exchangedata", u"mekt3_qmlinks",
-                          u"mekt3_qmpolls", u"mekt3_qmpollsdet", u"mekt3_qmquestionnaires", u"mekt3_qmquestions",
-                          u"mekt3_qmvariants", u"mekt3_rellist", u"mekt3_reports", u"mekt3_settings"})
+    for (LPCWSTR table :
+         {u"mekt3_blanks", u"mekt3_config", u"mekt3_dataprocessorscripts", u"mekt3_epidmain",
+          u"mekt3_epiddata", u"mekt3_exchange", u"mekt3_exchangedata", u"mekt3_qmlinks", u"mekt3_qmpolls",
+          u"mekt3_qmpollsdet", u"mekt3_qmquestionnaires", u"mekt3_qmquestions", u"mekt3_qmvariants",
+          u"mekt3_rellist", u"mekt3_reports", u"mekt3_settings"})
         CConvertingTable scope(this, table, nullptr);
     return 1;
 }

@@ -91,40 +91,47 @@ int CTandorSQLImportWizard_Helper::RegisterOrgID(LPCTSTR pszOrgID, LPCTSTR pszPr
     return nRegion;
 }
 
-CString CTandorSQLImportWizard_Helper::OnGetMergeField(LPCTSTR pszTable, LPCTSTR pszColumn, LPCTSTR pszDefault) {
+CString CTandorSQLImportWizard_Helper::OnGetMergeField(LPCTSTR pszTable, LPCTSTR pszColumn,
+                                                       LPCTSTR pszDefault) {
     const CString table(pszTable), column(pszColumn);
     if (column.CompareNoCase(u"nGroupID") == 0)
         return u"IF(IFNULL(nGroupID,0)=0,0," + CString(pszDefault) + u")";
-    const bool bDirName = table.CompareNoCase(Name(g_pTableDir, u"dir")) == 0 && column.CompareNoCase(u"cString") == 0;
-    const bool bCode = table.CompareNoCase(Name(g_pTableClientData, u"clientdata")) == 0 &&
-                       (column.CompareNoCase(u"cGlobalCode") == 0 || column.CompareNoCase(u"cClientCode") == 0);
+    const bool bDirName =
+        table.CompareNoCase(Name(g_pTableDir, u"dir")) == 0 && column.CompareNoCase(u"cString") == 0;
+    const bool bCode =
+        table.CompareNoCase(Name(g_pTableClientData, u"clientdata")) == 0 &&
+        (column.CompareNoCase(u"cGlobalCode") == 0 || column.CompareNoCase(u"cClientCode") == 0);
     if (bDirName || bCode) {
         // The dot keeps region 5 key 31 apart from region 53 key 1.
         CString region;
         region.Format(u"%d.", GetRegionID());
         const CString quoted = QuoteSQLName(column);
-        return u"IF(ISNULL(" + quoted + u"),NULL,concat_ws('`" + region + u"',rtrim( substr( substring_index(" +
-               quoted + u",'`',1),1,230)),convert( cast( ROWID AS char ) using utf8 ))) AS " + quoted;
+        return u"IF(ISNULL(" + quoted + u"),NULL,concat_ws('`" + region +
+               u"',rtrim( substr( substring_index(" + quoted +
+               u",'`',1),1,230)),convert( cast( ROWID AS char ) using utf8 ))) AS " + quoted;
     }
     return pszDefault;
 }
 
 int CTandorSQLImportWizard_Helper::QueryInsert(LPCTSTR pszTable, LPCTSTR pszSource, LPCTSTR pszTarget,
-                                               const CStringArray& expressions, const CStringArray* pColumns) {
+                                               const CStringArray& expressions,
+                                               const CStringArray* pColumns) {
     const CString table(pszTable);
     CString source(pszSource);
     CxSQL* pSQL = Connection();
     if (pSQL == nullptr)
         return 0;
     if (table.CompareNoCase(Name(g_pTableClientDataChanges, u"clientdatachanges")) == 0) {
-        const CString changes = WorkingTable(table), clients = WorkingTable(Name(g_pTableClientData, u"clientdata"));
+        const CString changes = WorkingTable(table),
+                      clients = WorkingTable(Name(g_pTableClientData, u"clientdata"));
         bool bWarned = false;
         auto warn = [&]() {
             if (bWarned || GetWorker() == nullptr)
                 return;
             bWarned = true;
             CString text = T(u"Исправление ошибок в таблице {table}", u"msgTableChanged");
-            text.Replace(u"{table}", T(u"Клиенты. Последние данные", u"CTandorSQLImportWizard_Helper::QueryInsert"));
+            text.Replace(u"{table}",
+                         T(u"Клиенты. Последние данные", u"CTandorSQLImportWizard_Helper::QueryInsert"));
             GetWorker()->AddWarning(text, 1);
         };
         for (LPCWSTR pszLink : {u"nClientID", u"nLastLinkID"}) {
@@ -139,8 +146,9 @@ int CTandorSQLImportWizard_Helper::QueryInsert(LPCTSTR pszTable, LPCTSTR pszSour
                 keys.push_back(missing.SFieldValue(LONG(0)));
             for (const CString& key : keys) {
                 warn();
-                const CString sql = bRows ? u"DELETE FROM " + changes + u" WHERE ROWID=" + key
-                                          : u"UPDATE " + changes + u" SET nLastLinkID=NULL WHERE ROWID=" + key;
+                const CString sql = bRows
+                                        ? u"DELETE FROM " + changes + u" WHERE ROWID=" + key
+                                        : u"UPDATE " + changes + u" SET nLastLinkID=NULL WHERE ROWID=" + key;
                 if (!pSQL->Query(sql).isValid())
                     return 0;
                 if (!bRows && GetWorker() != nullptr)
@@ -198,8 +206,9 @@ IARESULT CTandorSQLImportWizard_Helper::OnGenCompare(int nRegionID, CImportTable
     if (!bFound)
         return iaCancel;
     CString add;
-    add.Format(u"INSERT INTO %s (nRegionDataID, dDate) VALUES (%d, %s)", SavedTable(u"cmp_loadids").GetString(),
-               nRegionID, SafeSQL(bNull ? CString() : latest, 0).GetString());
+    add.Format(u"INSERT INTO %s (nRegionDataID, dDate) VALUES (%d, %s)",
+               SavedTable(u"cmp_loadids").GetString(), nRegionID,
+               SafeSQL(bNull ? CString() : latest, 0).GetString());
     LONGLONG nLoad = -1;
     if (!pSQL->Query(add, &nLoad).isValid() || nLoad <= 0)
         return iaCancel;
@@ -207,8 +216,9 @@ IARESULT CTandorSQLImportWizard_Helper::OnGenCompare(int nRegionID, CImportTable
     load.Format(u"%lld", nLoad);
     const CString statements[] = {
         u"INSERT INTO " + SavedTable(u"cmp_dailyreport") +
-            u" (`ROWID`, nLoadID, dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, nCrc) SELECT `ROWID`, " + load +
-            u", dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, nCrc FROM " + reports + u" WHERE IFNULL(bIsFolder,0)=0",
+            u" (`ROWID`, nLoadID, dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, nCrc) SELECT `ROWID`, " +
+            load + u", dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, nCrc FROM " + reports +
+            u" WHERE IFNULL(bIsFolder,0)=0",
         u"INSERT INTO " + SavedTable(u"cmp_visits") +
             u" (ROWID, nLoadID, nReportID, nClientID, nItem, nCount) SELECT DV.ROWID, " + load +
             u", DV.nReportID, DV.nClientID, DV.nItem, DV.nCount FROM " +
@@ -225,4 +235,3 @@ IARESULT CTandorSQLImportWizard_Helper::OnGenCompare(int nRegionID, CImportTable
             return iaCancel;
     return iaContinue;
 }
-

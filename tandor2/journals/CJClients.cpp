@@ -30,8 +30,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_JOURNAL_LIST,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_JOURNAL_LIST, kTemplate);
 
 // The client code stands out in blue.
 constexpr COLORREF kClientCodeColour = RGB(0, 0, 255);
@@ -68,18 +68,41 @@ void CJClients::DeclareList(CxSQLListCtrlEdit& list) {
         pColumn->crColor = kClientCodeColour;
     list.EnableFolders(c->m_pcClientCode, c->m_pbIsFolder, c->m_pnGroupID);
     for (CxField* pField : {
-             c->m_pnBirthYear,          c->m_pnSexText,           c->m_pCliextClientTypeText,
-             c->m_pdEnterDate,          c->m_pdUpdateDate,        c->m_pdLastVisitDate,
-             c->m_pcOrgName,            c->m_pcOrgID,             c->m_pdStartInPrjDate,
-             c->m_pcOClientCode,        c->m_pcComment,           c->m_pnEthnicityText,
-             c->m_pnReligionText,       r->m_pdUpdateDate,        r->m_pnDesinfectionWayText,
-             r->m_pnGivingUsedText,     r->m_pnLastInjectWithText, r->m_pnLastSexualPartText,
-             r->m_pnUseDirtySyrText,    r->m_pnUsingCondomText,   s->m_pbNarcoDispText,
-             s->m_pbRegPoliceText,      s->m_pnEploymentStatusText, s->m_pcOtherEployment,
-             s->m_pdUpdateDate,         s->m_pnEducationLevelText, s->m_pnLegalProblemText,
-             s->m_pnPlaceOfLivingText,  d->m_pdUpdateDate,        d->m_pBasicdrugName,
-             d->m_pnDrugStartDate,      d->m_pnMainRouteText,     d->m_pnParticipationText,
-             d->m_pSecondarydrugName,   d->m_pnUseFrequencyText,
+             c->m_pnBirthYear,
+             c->m_pnSexText,
+             c->m_pCliextClientTypeText,
+             c->m_pdEnterDate,
+             c->m_pdUpdateDate,
+             c->m_pdLastVisitDate,
+             c->m_pcOrgName,
+             c->m_pcOrgID,
+             c->m_pdStartInPrjDate,
+             c->m_pcOClientCode,
+             c->m_pcComment,
+             c->m_pnEthnicityText,
+             c->m_pnReligionText,
+             r->m_pdUpdateDate,
+             r->m_pnDesinfectionWayText,
+             r->m_pnGivingUsedText,
+             r->m_pnLastInjectWithText,
+             r->m_pnLastSexualPartText,
+             r->m_pnUseDirtySyrText,
+             r->m_pnUsingCondomText,
+             s->m_pbNarcoDispText,
+             s->m_pbRegPoliceText,
+             s->m_pnEploymentStatusText,
+             s->m_pcOtherEployment,
+             s->m_pdUpdateDate,
+             s->m_pnEducationLevelText,
+             s->m_pnLegalProblemText,
+             s->m_pnPlaceOfLivingText,
+             d->m_pdUpdateDate,
+             d->m_pBasicdrugName,
+             d->m_pnDrugStartDate,
+             d->m_pnMainRouteText,
+             d->m_pnParticipationText,
+             d->m_pSecondarydrugName,
+             d->m_pnUseFrequencyText,
          })
         list.RegisterField(pField);
     list.End(nullptr, 0);

@@ -40,8 +40,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_JOURNAL_TABS,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_JOURNAL_TABS, kTemplate);
 
 constexpr UINT kStatementsTabIcon = 5220;
 
@@ -114,9 +114,9 @@ int CJDiary::CreateInplaceWindow(CCoWnd* pCoParent, CWnd* pParent) {
     if (t == nullptr)
         return TRUE;
     Begin(t, u"CJDiary");
-    for (CxField* pField : {t->m_pROWID, t->m_pWorkplaceName, t->m_pWorker1Name, t->m_pWorker2Name,
-                            t->m_pWorker3Name, t->m_pnProjectText, t->m_pdDate, t->m_pcComment, t->m_pcOrgID,
-                            t->m_pcOrgName})
+    for (CxField* pField :
+         {t->m_pROWID, t->m_pWorkplaceName, t->m_pWorker1Name, t->m_pWorker2Name, t->m_pWorker3Name,
+          t->m_pnProjectText, t->m_pdDate, t->m_pcComment, t->m_pcOrgID, t->m_pcOrgName})
         RegisterField(pField);
     End(nullptr, 0);
     EnableFolders(t->m_pcComment, t->m_pbIsFolder, t->m_pnGroupID);
@@ -130,8 +130,9 @@ void CJDiary::OnCreateContextMenuAfter(CMenu* pMenu, int& nCount, CWnd* pWnd) {
         return;
     if (nCount != 0)
         pMenu->AppendMenu(MF_SEPARATOR, 0, static_cast<LPCWSTR>(nullptr));
-    pMenu->AppendMenu(MF_STRING, ID_LOAD_STATEMENTS_TO_FOLDER,
-                      Tr(u"Загрузить ведомость в эту папку", u"CJDiary::OnCreateContextMenuAfter").GetString());
+    pMenu->AppendMenu(
+        MF_STRING, ID_LOAD_STATEMENTS_TO_FOLDER,
+        Tr(u"Загрузить ведомость в эту папку", u"CJDiary::OnCreateContextMenuAfter").GetString());
     ++nCount;
 }
 

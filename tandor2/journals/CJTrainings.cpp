@@ -49,10 +49,10 @@ void CJTrainings::DeclareList(CxSQLListCtrlEdit& list) {
     if (T == nullptr)
         return;
     list.Begin(T, u"CJTrainings");
-    for (CxField* pField : {T->m_pROWID, T->m_pnTopicIDText, T->m_pcName, T->m_pnNumberOfClients,
-                            T->m_pDurationInDays, T->m_pdDate, T->m_pcTrainers, T->m_pcComment, T->m_pnForTypeText,
-                            T->m_pDonorsName, T->m_pcFCompanyName, T->m_pcOrgName, T->m_pcOrgID,
-                            T->m_pnTrainingTypeText})
+    for (CxField* pField :
+         {T->m_pROWID, T->m_pnTopicIDText, T->m_pcName, T->m_pnNumberOfClients, T->m_pDurationInDays,
+          T->m_pdDate, T->m_pcTrainers, T->m_pcComment, T->m_pnForTypeText, T->m_pDonorsName,
+          T->m_pcFCompanyName, T->m_pcOrgName, T->m_pcOrgID, T->m_pnTrainingTypeText})
         list.RegisterField(pField);
     list.EnableFolders(T->m_pcName, T->m_pbIsFolder, T->m_pnGroupID);
     list.End(nullptr, 0);
@@ -70,8 +70,9 @@ void CJTrainings::DoDataExchange(CDataExchange* pDX) {
 void CJTrainings::OnInitialSetTitle(CDocument* pDoc) {
     if (pDoc == nullptr)
         return;
-    pDoc->SetTitle(g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(u"Проведенные тренинги", u"msgTraningsProv"))
-                                         : CString(u"Проведенные тренинги"));
+    pDoc->SetTitle(g_pThisAPP != nullptr
+                       ? CString(g_pThisAPP->TranslateString(u"Проведенные тренинги", u"msgTraningsProv"))
+                       : CString(u"Проведенные тренинги"));
 }
 
 void CJTrainings::OnFloatingInit(UINT nFlag) {

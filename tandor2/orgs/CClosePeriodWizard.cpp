@@ -23,15 +23,18 @@ const DLGITEMTEMPLATE kItems[] = {
      u"Закрытие периода для подчиненных организаций. При закрытии периода, будет рассчитана контрольная "
      u"сумма ведомостей и выдан код закрытия периода.",
      0xFFFF, kChild, 0, 7, 7, 246, 26},
-    {u"STATIC", u"Для закрытия периода задайте первый день нового периода:", 0xFFFF, kChild, 0, 7, 40, 246, 8},
+    {u"STATIC", u"Для закрытия периода задайте первый день нового периода:", 0xFFFF, kChild, 0, 7, 40, 246,
+     8},
     {u"SysDateTimePick32", u"", IDC_CLOSEPERIOD_DATE, kChild | WS_TABSTOP, 0, 7, 52, 90, 14},
     {u"BUTTON", u"Для выделенной организации", IDC_CLOSEPERIOD_ONEORG, kRadio | WS_GROUP, 0, 7, 76, 246, 10},
-    {u"BUTTON", u"Для всей базы (может выполняться долго)", IDC_CLOSEPERIOD_ALLORGS, kRadio, 0, 7, 90, 246, 10},
+    {u"BUTTON", u"Для всей базы (может выполняться долго)", IDC_CLOSEPERIOD_ALLORGS, kRadio, 0, 7, 90, 246,
+     10},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 110, nullptr, u"MS Shell Dlg", 8,
-                            kItems, sizeof(kItems) / sizeof(kItems[0])};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_CLOSEPERIOD,
-                                              kTemplate);
+const DLGTEMPLATE kTemplate{
+    WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 260, 110, nullptr, u"MS Shell Dlg", 8, kItems,
+    sizeof(kItems) / sizeof(kItems[0])};
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_CLOSEPERIOD, kTemplate);
 
 CString OrgInfoTable() {
     return g_pTableOrgInf != nullptr ? CString(g_pTableOrgInf->GetTableName()) : CString(u"orginf");
@@ -82,7 +85,8 @@ int CClosePeriod::IsValid(CWizardPane* pCurrent) {
         return 0;
     if (m_date.m_hWnd != nullptr)
         pWizard->SetFirstDay(m_date.GetDate());
-    pWizard->SetChosenOrgID(IsDlgButtonChecked(IDC_CLOSEPERIOD_ONEORG) == BST_CHECKED ? pWizard->GetOrgID() : -1);
+    pWizard->SetChosenOrgID(IsDlgButtonChecked(IDC_CLOSEPERIOD_ONEORG) == BST_CHECKED ? pWizard->GetOrgID()
+                                                                                      : -1);
     return pWizard->GetFirstDay().GetStatus() == COleDateTime::valid ? 1 : 0;
 }
 
@@ -93,7 +97,8 @@ void CClosePeriod::DoDataExchange(CDataExchange* pDX) {
         return;
     if (pDX->m_bSaveAndValidate) {
         if (!IsValid(this))
-            DXFail(pDX, &m_date, SQLTranslate(u"Задайте первый день нового периода", u"CClosePeriod::DoDataExchange"));
+            DXFail(pDX, &m_date,
+                   SQLTranslate(u"Задайте первый день нового периода", u"CClosePeriod::DoDataExchange"));
         return;
     }
 
@@ -127,8 +132,8 @@ void CClosePeriod::DoDataExchange(CDataExchange* pDX) {
 IMPLEMENT_DYNAMIC(CClosePeriodWizard, CSimpleWizardDialog)
 
 CClosePeriodWizard::CClosePeriodWizard(LONG nOrgID)
-    : CSimpleWizardDialog(SQLTranslate(u"Закрытие периода", u"msgClosePeriodDialog"), u"", u""), m_nOrgID(nOrgID),
-      m_nChosenOrgID(nOrgID == 0 ? -1 : nOrgID) {}
+    : CSimpleWizardDialog(SQLTranslate(u"Закрытие периода", u"msgClosePeriodDialog"), u"", u""),
+      m_nOrgID(nOrgID), m_nChosenOrgID(nOrgID == 0 ? -1 : nOrgID) {}
 
 void CClosePeriodWizard::OnInitPages() {
     RegisterPage(new CClosePeriod);
@@ -165,17 +170,18 @@ int CClosePeriodWizard::Process() {
 
 void CClosePeriodWizard::WarnUnchecked(CxSQL* pSQL) {
     const CString r = g_pTableDailyReport->GetTableName();
-    CString sql = u"SELECT " + r + u".ROWID," + r + u".dDate," + r + u".nRegionDataID FROM " + r + u" WHERE IFNULL(" +
-                  r + u".nCrc,0)=0 AND " + r + u".dDate<'" + m_firstDay.SQLDate() + u"' AND NOT " + r +
-                  u".bIsFolder AND ";
+    CString sql = u"SELECT " + r + u".ROWID," + r + u".dDate," + r + u".nRegionDataID FROM " + r +
+                  u" WHERE IFNULL(" + r + u".nCrc,0)=0 AND " + r + u".dDate<'" + m_firstDay.SQLDate() +
+                  u"' AND NOT " + r + u".bIsFolder AND ";
     sql += m_nChosenOrgID == -1 ? r + u".nRegionDataID<>0" : r + u".nRegionDataID=" + IntText(m_nChosenOrgID);
     sql += u" ORDER BY " + r + u".ROWID";
     CxResult rows = pSQL->Query(sql);
     while (rows.isValid() && rows.FetchRow(-1)) {
         // Imported statements keep the checksum their organisation sent; without one the
         // subordinate's code cannot match.
-        CString text = SQLTranslate(u"Ведомость {id} от {date} (организация {org}) не имеет контрольной суммы",
-                                    u"CClosePeriodWizard::Process");
+        CString text =
+            SQLTranslate(u"Ведомость {id} от {date} (организация {org}) не имеет контрольной суммы",
+                         u"CClosePeriodWizard::Process");
         text.Replace(u"{id}", IntText(rows.LFieldValue(LONG{0})));
         text.Replace(u"{date}", rows.SFieldValue(LONG{1}));
         text.Replace(u"{org}", IntText(rows.LFieldValue(LONG{2})));
@@ -185,8 +191,9 @@ void CClosePeriodWizard::WarnUnchecked(CxSQL* pSQL) {
 
 int CClosePeriodWizard::StoreCodes(CxSQL* pSQL) {
     const CString table = OrgInfoTable();
-    CxResult orgs = SQL_Select(table, m_nChosenOrgID == -1 ? CString(u"1=1") : u"ROWID=" + IntText(m_nChosenOrgID),
-                               u"ROWID,cOrgName,cOrgID");
+    CxResult orgs =
+        SQL_Select(table, m_nChosenOrgID == -1 ? CString(u"1=1") : u"ROWID=" + IntText(m_nChosenOrgID),
+                   u"ROWID,cOrgName,cOrgID");
     if (!orgs.isValid())
         return 0;
     SetInfo(SQLTranslate(u"Закрытие", u"CClosePeriodWizard::Process"), static_cast<long>(orgs.RowsCount()));

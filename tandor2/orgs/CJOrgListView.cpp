@@ -24,13 +24,14 @@ namespace {
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"", IDC_ORGLIST_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 7, 7, 172, 81},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 186, 95, u"", u"MS Shell Dlg", 8,
-                            kItems, std::size(kItems)};
+const DLGTEMPLATE kTemplate{
+    WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 186, 95, u"", u"MS Shell Dlg", 8, kItems, std::size(kItems)};
 const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_ORGLIST,
                                               kTemplate);
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 constexpr UINT WM_ORGLIST_OWNINFO = WM_USER + 7316;
@@ -186,8 +187,8 @@ void CJOrgListView::DoDataExchange(CDataExchange* pDX) {
     if (t == nullptr)
         return;
     m_list.Begin(t, u"CJOrgListView");
-    for (CxField* pField : {t->m_pcOrgID, t->m_pcOrgName, t->m_pcPrjName, t->m_pcCity, t->m_pcRegion, t->m_pcSogName,
-                            t->m_pdLastLoadDate, t->m_pdLastReportDate, t->m_pcCloseCode})
+    for (CxField* pField : {t->m_pcOrgID, t->m_pcOrgName, t->m_pcPrjName, t->m_pcCity, t->m_pcRegion,
+                            t->m_pcSogName, t->m_pdLastLoadDate, t->m_pdLastReportDate, t->m_pcCloseCode})
         m_list.RegisterField(pField);
     m_list.End(nullptr, 0);
 }

@@ -24,8 +24,8 @@ CString TextAsHTML(const CString& text) {
 // The part before the first backquote stays; a value without one is not touched.
 CString CutSuffixSQL(const CString& t, LPCWSTR pszColumn) {
     const CString c = t + u"." + pszColumn;
-    return u"update " + t + u" set " + c + u"=substr(" + c + u",1,locate('`'," + c + u")-1) where locate('`', " + c +
-           u")";
+    return u"update " + t + u" set " + c + u"=substr(" + c + u",1,locate('`'," + c +
+           u")-1) where locate('`', " + c + u")";
 }
 
 } // namespace
@@ -38,11 +38,15 @@ CMergeOrgsWizard::CMergeOrgsWizard()
 CString CMergeOrgsWizard::GetSummary(CWizardPane* pPane) {
     (void)pPane;
     const CString info = SQLTranslate(
-        u"Очень важно!!!\n\nПрочитать!!!\n\nЭта операция служит для «превращения» объединенных в базу данных нескольких "
+        u"Очень важно!!!\n\nПрочитать!!!\n\nЭта операция служит для «превращения» объединенных в базу данных "
+        u"нескольких "
         u"организаций в одну организацию. После объединения это будет база без деления на под-организации.\n"
-        u"Операция необратимая, поэтому обязательно сделать резервную копию.\n\nДля успешного объединения необходимо "
-        u"выполнение следующих условий: все загруженные базы, не должны содержать клиентов с одинаковыми кодами, "
-        u"справочники не должны содержать одинаковые наименования.\n\nПосле этой операции база станет доступной для "
+        u"Операция необратимая, поэтому обязательно сделать резервную копию.\n\nДля успешного объединения "
+        u"необходимо "
+        u"выполнение следующих условий: все загруженные базы, не должны содержать клиентов с одинаковыми "
+        u"кодами, "
+        u"справочники не должны содержать одинаковые наименования.\n\nПосле этой операции база станет "
+        u"доступной для "
         u"редактирования.",
         u"msgMergeOrgInfo");
     return TextAsHTML(info) + u"<br><br><b>" + SafeHTML(LastBackupText()) + u"</b>";
@@ -51,10 +55,11 @@ CString CMergeOrgsWizard::GetSummary(CWizardPane* pPane) {
 int CMergeOrgsWizard::OnBeforeProcessStart() {
     if (!CheckOrgDataRight(accRightMergeOrgs, MergeTitle()))
         return 0;
-    return ConfirmIrreversibleRun(SQLTranslate(u"Объединить все организации базы в одну? Отменить объединение будет "
-                                               u"нельзя.",
-                                               u"CMergeOrgsWizard::OnBeforeProcessStart") +
-                                  u"\n" + LastBackupText())
+    return ConfirmIrreversibleRun(
+               SQLTranslate(u"Объединить все организации базы в одну? Отменить объединение будет "
+                            u"нельзя.",
+                            u"CMergeOrgsWizard::OnBeforeProcessStart") +
+               u"\n" + LastBackupText())
                ? 1
                : 0;
 }
@@ -62,15 +67,16 @@ int CMergeOrgsWizard::OnBeforeProcessStart() {
 BOOL CMergeOrgsWizard::Run(CxSQL* pSQL, const CString& sql) {
     if (pSQL->Query(sql).isValid())
         return TRUE;
-    AddWarning(SQLTranslate(u"Ошибка объединения: ", u"CMergeOrgsWizard::Process") + pSQL->GetSqlErrorString(), 0);
+    AddWarning(
+        SQLTranslate(u"Ошибка объединения: ", u"CMergeOrgsWizard::Process") + pSQL->GetSqlErrorString(), 0);
     return FALSE;
 }
 
 BOOL CMergeOrgsWizard::MergeAll(CxSQL* pSQL) {
     const CString clients = g_pTableClientData->GetTableName();
     const CString dir = g_pTableDir->GetTableName();
-    if (!Run(pSQL, CutSuffixSQL(clients, u"cClientCode")) || !Run(pSQL, CutSuffixSQL(clients, u"cOClientCode")) ||
-        !Run(pSQL, CutSuffixSQL(dir, u"cString")))
+    if (!Run(pSQL, CutSuffixSQL(clients, u"cClientCode")) ||
+        !Run(pSQL, CutSuffixSQL(clients, u"cOClientCode")) || !Run(pSQL, CutSuffixSQL(dir, u"cString")))
         return FALSE;
     CStringArray tables;
     if (!GetRunTables(pSQL, tables)) {
@@ -106,7 +112,8 @@ BOOL CMergeOrgsWizard::MergeAll(CxSQL* pSQL) {
 
 int CMergeOrgsWizard::Process() {
     CxSQL* pSQL = CurrentSQL();
-    if (pSQL == nullptr || g_pTableClientData == nullptr || g_pTableDir == nullptr || !pSQL->StartTransaction())
+    if (pSQL == nullptr || g_pTableClientData == nullptr || g_pTableDir == nullptr ||
+        !pSQL->StartTransaction())
         return 0;
     AddInfoMessage(SQLTranslate(u"Объединение", u"msgMergOrgText"), TRUE);
     if (!MergeAll(pSQL)) {

@@ -21,8 +21,17 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Информация об организации:", 0xFFFF, kChild, 0, 7, 7, 250, 8},
     {u"STATIC", u"", IDC_ORGINFO_GRID, kChild | WS_BORDER | WS_TABSTOP, 0, 7, 18, 250, 160},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 264, 185,
-                            u"Информация об организации", u"MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT,
+                            0,
+                            0,
+                            0,
+                            264,
+                            185,
+                            u"Информация об организации",
+                            u"MS Shell Dlg",
+                            8,
+                            kItems,
+                            std::size(kItems)};
 const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_ORGINFO,
                                               kTemplate);
 
@@ -58,7 +67,8 @@ void COrgInfoView::ShowModal(CWnd* pParent) {
 
 void COrgInfoView::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_ORGINFO_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_ORGINFO_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
     CxDialog::OnFloatingInit(nFlag);
 }
 
@@ -109,7 +119,8 @@ BOOL COrgInfoView::Store() {
         record.SetFieldValue(pFields->Current(pos)->Name, value.GetString());
     }
     record.SetFieldValue(u"ROWID", LONG{0});
-    return record.ApplyDXRecordAction(m_bRowMissing ? eaAddRecord : eaChangeRecord, nullptr, DXSQL_MAX_STATEMENT);
+    return record.ApplyDXRecordAction(m_bRowMissing ? eaAddRecord : eaChangeRecord, nullptr,
+                                      DXSQL_MAX_STATEMENT);
 }
 
 int COrgInfoView::OnApply() {

@@ -75,8 +75,9 @@ CString PointIdentity(LONG nRegion, const CString& code, const CString& stored, 
 } // namespace
 
 CxMap<LONG, CString>* GetSelectedPOSH() {
-    return g_pThisAPP != nullptr ? static_cast<CxMap<LONG, CString>*>(g_pThisAPP->GetAppPointer(u"CSelectedPOSH"))
-                                 : nullptr;
+    return g_pThisAPP != nullptr
+               ? static_cast<CxMap<LONG, CString>*>(g_pThisAPP->GetAppPointer(u"CSelectedPOSH"))
+               : nullptr;
 }
 
 // ---- CPoshList::BUILDDATA
@@ -112,7 +113,8 @@ HTREEITEM CPoshList::BUILDDATA::GetPathItem(const std::vector<LONG>& path, CxRes
     if (level.nIdColumn == m_nTownColumn)
         hItem = GetTownTree(path.back(), hParent);
     else
-        hItem = m_pTree->InsertItem(GetCodeBeforeBackquote(row.SFieldValue(level.nTextColumn)), hParent, TVI_LAST);
+        hItem = m_pTree->InsertItem(GetCodeBeforeBackquote(row.SFieldValue(level.nTextColumn)), hParent,
+                                    TVI_LAST);
     m_paths.emplace(path, hItem);
     return hItem;
 }
@@ -204,10 +206,11 @@ void CPoshList::BuildTree() {
     const int nRowID = select.ASel2(t->m_pROWID);
     select.AWhereField(t->m_pbIsFolder, LONG{0});
 
-    const int nMode =
-        m_bOrgLevel ? -1
-                    : (g_pThisAPP != nullptr ? static_cast<int>(g_pThisAPP->GetProfileInt(u"Settings", u"PoshMode", 0))
-                                             : 0);
+    const int nMode = m_bOrgLevel
+                          ? -1
+                          : (g_pThisAPP != nullptr
+                                 ? static_cast<int>(g_pThisAPP->GetProfileInt(u"Settings", u"PoshMode", 0))
+                                 : 0);
     data.m_nTownColumn = nTown;
     for (Level level : LevelsOf(nMode)) {
         switch (level) {

@@ -32,10 +32,11 @@ CRemoveOrgWizard::CRemoveOrgWizard(LONG nOrgID, LPCWSTR pszOrgCode)
 
 CString CRemoveOrgWizard::GetSummary(CWizardPane* pPane) {
     (void)pPane;
-    CString html = SQLTranslate(
-        u"<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! Будут удалены все данные присланные "
-        u"из организации</warning>\n\nЧто бы приступить к удалению организации <u>«{orgid}»</u> нажмите «Выполнить»",
-        u"msgDeleteOrganizationDesc");
+    CString html = SQLTranslate(u"<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! Будут "
+                                u"удалены все данные присланные "
+                                u"из организации</warning>\n\nЧто бы приступить к удалению организации "
+                                u"<u>«{orgid}»</u> нажмите «Выполнить»",
+                                u"msgDeleteOrganizationDesc");
     // The code came in an exchange package: text, never markup.
     html.Replace(u"{orgid}", SafeHTML(m_sOrgCode, SAFEHTML_KEEPSPACE));
     html.Replace(u"\n", u"<br>");
@@ -45,14 +46,16 @@ CString CRemoveOrgWizard::GetSummary(CWizardPane* pPane) {
 int CRemoveOrgWizard::OnBeforeProcessStart() {
     if (!CheckOrgDataRight(accRightRemoveOrg, RemoveTitle()))
         return 0;
-    CString question = SQLTranslate(u"Удалить все данные организации «{orgid}»? Отменить удаление будет нельзя.",
-                                    u"CRemoveOrgWizard::OnBeforeProcessStart");
+    CString question =
+        SQLTranslate(u"Удалить все данные организации «{orgid}»? Отменить удаление будет нельзя.",
+                     u"CRemoveOrgWizard::OnBeforeProcessStart");
     question.Replace(u"{orgid}", SafeHTML(m_sOrgCode, SAFEHTML_KEEPSPACE));
     return ConfirmIrreversibleRun(question + u"\n" + LastBackupText()) ? 1 : 0;
 }
 
 BOOL CRemoveOrgWizard::RemoveAll(CxSQL* pSQL, const CStringArray& tables) {
-    const CString orgTable = g_pTableOrgInf != nullptr ? CString(g_pTableOrgInf->GetTableName()) : CString(u"orginf");
+    const CString orgTable =
+        g_pTableOrgInf != nullptr ? CString(g_pTableOrgInf->GetTableName()) : CString(u"orginf");
     for (int i = 0; i < tables.GetSize(); ++i) {
         const CString table = tables[i];
         CString line = SQLTranslate(u"Обработка таблицы {table}...", u"msgProcessingTable");
@@ -63,7 +66,8 @@ BOOL CRemoveOrgWizard::RemoveAll(CxSQL* pSQL, const CStringArray& tables) {
         CxResult first = ReadFirstRow(pSQL, table);
         if (!first.isValid()) {
             // A table left out would keep the organisation's rows while the run reports success.
-            CString text = SQLTranslate(u"Ошибка чтения таблицы {table}. Удаление отменено", u"CRemoveOrgWizard::Process");
+            CString text = SQLTranslate(u"Ошибка чтения таблицы {table}. Удаление отменено",
+                                        u"CRemoveOrgWizard::Process");
             text.Replace(u"{table}", table);
             AddWarning(text + u": " + pSQL->GetSqlErrorString(), 0);
             return FALSE;
@@ -71,8 +75,8 @@ BOOL CRemoveOrgWizard::RemoveAll(CxSQL* pSQL, const CStringArray& tables) {
         CStringArray columns;
         MatchingColumns(first, pszKey, columns);
         for (int c = 0; c < columns.GetSize(); ++c) {
-            if (!pSQL->Query(u"DELETE FROM " + QuoteSQLName(table) + u" WHERE " + QuoteSQLName(columns[c]) + u"=" +
-                             IntText(m_nOrgID))
+            if (!pSQL->Query(u"DELETE FROM " + QuoteSQLName(table) + u" WHERE " + QuoteSQLName(columns[c]) +
+                             u"=" + IntText(m_nOrgID))
                      .isValid()) {
                 AddWarning(SQLTranslate(u"Ошибка обработки таблицы", u"CRemoveOrgWizard::Process") + u": " +
                                pSQL->GetSqlErrorString(),

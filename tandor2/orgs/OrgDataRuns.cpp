@@ -39,8 +39,10 @@ BOOL CheckOrgDataRight(int nRight, LPCWSTR pszRunName) {
 
 CString LastBackupText() {
     CPelmarApp* pApp = g_pThisAPP;
-    const CString stored = pApp != nullptr ? pApp->GetAllUsersString(u"Backup", u"dLastBackup", u"") : CString();
-    const CString count = pApp != nullptr ? pApp->GetAllUsersString(u"Backup", u"nLastFromBackup", u"") : CString();
+    const CString stored =
+        pApp != nullptr ? pApp->GetAllUsersString(u"Backup", u"dLastBackup", u"") : CString();
+    const CString count =
+        pApp != nullptr ? pApp->GetAllUsersString(u"Backup", u"nLastFromBackup", u"") : CString();
     // The welcome page moves the date on to every day of use and counts the days since the backup,
     // so the date is the backup's only while that count is 0.
     COleDateTime day;
@@ -52,8 +54,8 @@ CString LastBackupText() {
     }
     const int nDays = count.IsEmpty() ? 0 : _wtoi(count.GetString());
     if (nDays > 0) {
-        CString text =
-            SQLTranslate(u"Дата последней резервной копии не известна; дней работы после неё: {days}", u"LastBackupText");
+        CString text = SQLTranslate(
+            u"Дата последней резервной копии не известна; дней работы после неё: {days}", u"LastBackupText");
         CString days;
         days.Format(u"%d", nDays);
         text.Replace(u"{days}", days);

@@ -129,8 +129,9 @@ BOOL IsDateInWorkPeriod(const COleDateTime& date) {
     if (nMonths == 0) {
         // Every date would be refused: say why rather than leave the user guessing.
         if (g_pThisAPP != nullptr)
-            g_pThisAPP->AddErrorMessage(SQLTranslate(u"В конфигурации не задана продолжительность рабочего периода",
-                                                     u"msgWorkPeriodLengthMissed"));
+            g_pThisAPP->AddErrorMessage(
+                SQLTranslate(u"В конфигурации не задана продолжительность рабочего периода",
+                             u"msgWorkPeriodLengthMissed"));
         return FALSE;
     }
     const CxOleDateTime first = GetWorkPeriodStart();
@@ -162,8 +163,8 @@ CString BuildCloseCode(LONG nOrgID, const COleDateTime& firstDay) {
     UINT nCrc = 0xFFFFFFFFu;
     while (rows.FetchRow(-1)) {
         const auto bits = static_cast<UINT>(rows.LFieldValue(LONG{0}));
-        const BYTE bytes[4] = {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8), static_cast<BYTE>(bits >> 16),
-                               static_cast<BYTE>(bits >> 24)};
+        const BYTE bytes[4] = {static_cast<BYTE>(bits), static_cast<BYTE>(bits >> 8),
+                               static_cast<BYTE>(bits >> 16), static_cast<BYTE>(bits >> 24)};
         nCrc = CalcCrc(bytes, sizeof bytes, nCrc);
     }
     CString owner, app;

@@ -57,7 +57,8 @@ CString Dir() {
 
 // ---- age groups
 
-CRF_AgeGroup::CRF_AgeGroup() : CRF_AgeGroup(Attribute(20573, u"Возрастная группа", u"msgAgeGroup", u"nBirthYear")) {}
+CRF_AgeGroup::CRF_AgeGroup()
+    : CRF_AgeGroup(Attribute(20573, u"Возрастная группа", u"msgAgeGroup", u"nBirthYear")) {}
 
 CRF_AgeGroup::CRF_AgeGroup(const CRFInfo& info) : CRF_Column(info) {}
 
@@ -113,8 +114,8 @@ void CRF_AgeGroup2::Prepare() {
 // ---- numbers and codes
 
 CRF_ChildCount::CRF_ChildCount()
-    : CRF_Column(Attribute(20964, u"Количество детей", u"msgChildCount", u"nChildCount", rfuDetailed | rfuSumCols,
-                           rfClientBaseInfo, u"num")) {}
+    : CRF_Column(Attribute(20964, u"Количество детей", u"msgChildCount", u"nChildCount",
+                           rfuDetailed | rfuSumCols, rfClientBaseInfo, u"num")) {}
 
 double CRF_ChildCount::GetValue() {
     Read();
@@ -131,8 +132,8 @@ CRF_OLDClientCode::CRF_OLDClientCode()
                            rfClientBaseInfo, u"cl")) {}
 
 CRF_ClientCode::CRF_ClientCode()
-    : CRF_OLDClientCode(Attribute(20437, u"Код клиента", u"msgClientCode", u"cGClientCode", rfuDetailed | rfuGroup,
-                                  rfClientBaseInfo, u"cl")),
+    : CRF_OLDClientCode(Attribute(20437, u"Код клиента", u"msgClientCode", u"cGClientCode",
+                                  rfuDetailed | rfuGroup, rfClientBaseInfo, u"cl")),
       m_bClip(ClipClientCodeOn()) {}
 
 CString CRF_ClientCode::GetDetValue() {
@@ -153,12 +154,13 @@ void CRF_Sex::OnRow() {
     m_sText = title != nullptr ? CString(title) : Translate(u"Ошибка", u"msgError");
 }
 
-CRF_NewClient::CRF_NewClient() : CRF_Column(Attribute(20444, u"Новый клиент", u"msgNewClient", u"bNewClient")) {}
+CRF_NewClient::CRF_NewClient()
+    : CRF_Column(Attribute(20444, u"Новый клиент", u"msgNewClient", u"bNewClient")) {}
 
 void CRF_NewClient::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
-    select.Select(u"IF(" + data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" + data.m_dtStart.Format(u"%Y%m%d") +
-                  u"','%Y%m%d') AND STR_TO_DATE('" + data.m_dtEnd.Format(u"%Y%m%d") +
-                  u"','%Y%m%d'),1,0) AS bNewClient");
+    select.Select(u"IF(" + data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" +
+                  data.m_dtStart.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
+                  data.m_dtEnd.Format(u"%Y%m%d") + u"','%Y%m%d'),1,0) AS bNewClient");
 }
 
 void CRF_NewClient::AddTableSteps(CRepBaseData&, ReportTableSteps& steps) {
@@ -175,11 +177,13 @@ void CRF_NewClient::OnRow() {
     m_sText = m_nGroup ? m_new.Get() : m_old.Get();
 }
 
-CRF_RegClients::CRF_RegClients() : CRF_Column(Attribute(20560, u"Регулярный клиент", u"msgRegClientOne", u"nRegVis")) {}
+CRF_RegClients::CRF_RegClients()
+    : CRF_Column(Attribute(20560, u"Регулярный клиент", u"msgRegClientOne", u"nRegVis")) {}
 
 void CRF_RegClients::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     const CString regular = data.GetRegularClientsTable(&select);
-    select.Select(u"IF(ISNULL(" + regular + u".nClientID),NULL," + data.GetBaseTable() + u".nClientID) AS nRegVis");
+    select.Select(u"IF(ISNULL(" + regular + u".nClientID),NULL," + data.GetBaseTable() +
+                  u".nClientID) AS nRegVis");
 }
 
 double CRF_RegClients::GetValue() {
@@ -201,8 +205,8 @@ void CRF_RegClients::OnRow() {
 // ---- drugs
 
 CRF_DrugMain::CRF_DrugMain()
-    : CRF_DrugMain(Attribute(20582, u"Основной наркотик", u"msgMainDrug", u"nMainDrug", rfuSumRows | rfuDetailed,
-                             rfClientDrugAndZT),
+    : CRF_DrugMain(Attribute(20582, u"Основной наркотик", u"msgMainDrug", u"nMainDrug",
+                             rfuSumRows | rfuDetailed, rfClientDrugAndZT),
                    u"drmain", u"nBasicDrug") {}
 
 CRF_DrugMain::CRF_DrugMain(const CRFInfo& info, LPCTSTR pszAlias, LPCTSTR pszClientColumn)
@@ -230,8 +234,8 @@ void CRF_DrugMain::OnRow() {
 }
 
 CRF_DrugSec::CRF_DrugSec()
-    : CRF_DrugMain(Attribute(20583, u"Вторичный наркотик", u"msgSecDrug", u"nSecDrug", rfuSumRows | rfuDetailed,
-                             rfClientDrugAndZT),
+    : CRF_DrugMain(Attribute(20583, u"Вторичный наркотик", u"msgSecDrug", u"nSecDrug",
+                             rfuSumRows | rfuDetailed, rfClientDrugAndZT),
                    u"dl2", u"nSecondaryDrug") {}
 
 CRF_DrugFreq::CRF_DrugFreq()
@@ -273,8 +277,8 @@ void CRF_RegWithAIDSCenter::AddToSelect(CSimpleSelect& select, CRepBaseData& dat
     const CString client = data.JoinClientData(select);
     const CString cards = g_pTableClientData->GetTableName();
     select.Join(u"", cards, cards + u".ROWID=" + client + u".nClientID");
-    select.Select(u"IF(" + cards + u".dAIDSCenterDate<>'0000-00-00' AND " + cards +
-                  u".dAIDSCenterDate<=" + SafeSQL(data.m_dtEnd.Format(u"%Y-%m-%d")) + u",1,0) AS bAIDSCenter");
+    select.Select(u"IF(" + cards + u".dAIDSCenterDate<>'0000-00-00' AND " + cards + u".dAIDSCenterDate<=" +
+                  SafeSQL(data.m_dtEnd.Format(u"%Y-%m-%d")) + u",1,0) AS bAIDSCenter");
 }
 
 void CRF_RegWithAIDSCenter::OnRow() {
@@ -283,8 +287,8 @@ void CRF_RegWithAIDSCenter::OnRow() {
 }
 
 CRF_RiskGroup::CRF_RiskGroup()
-    : CRF_Column(Attribute(20438, u"Основная уязвимая группа на конец периода", u"msgMainRiskGroup", u"nClientType",
-                           rfuSumRows | rfuDetailed | rfuGroup)) {}
+    : CRF_Column(Attribute(20438, u"Основная уязвимая группа на конец периода", u"msgMainRiskGroup",
+                           u"nClientType", rfuSumRows | rfuDetailed | rfuGroup)) {}
 
 void CRF_RiskGroup::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {
     select.Group(data.JoinClientData(select) + u"." + m_sColumn);
@@ -324,9 +328,10 @@ CString CRF_HealthStatusYear::Term(const CString& table) {
 }
 
 CRF_HealthStatusFlag::CRF_HealthStatusFlag(int nDisease, int nState)
-    : CRF_HealthStatus(Attribute(rfHealth | (nDisease << 8) | nState, u"{disease}: {flag}", u"msgHealthStatFlag",
-                                 u"", rfuDetailed, rfHealthStatus),
-                       nDisease, [&] {
+    : CRF_HealthStatus(Attribute(rfHealth | (nDisease << 8) | nState, u"{disease}: {flag}",
+                                 u"msgHealthStatFlag", u"", rfuDetailed, rfHealthStatus),
+                       nDisease,
+                       [&] {
                            CString alias;
                            alias.Format(u"HS%d_F_%x", nDisease, static_cast<unsigned>(nState));
                            return alias;

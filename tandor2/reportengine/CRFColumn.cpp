@@ -67,8 +67,8 @@ const CString& CRFText::Get() {
 }
 
 CString DuplicationNote(CStringArrayX& footnotes) {
-    const CString note = reportconfig::Translate(u"Некоторые поля могут привести к дублированию количества клиентов",
-                                                 u"msgDuplicationMayAccured");
+    const CString note = reportconfig::Translate(
+        u"Некоторые поля могут привести к дублированию количества клиентов", u"msgDuplicationMayAccured");
     int index = footnotes.Find(note);
     if (index < 0)
         index = static_cast<int>(footnotes.Add(note));

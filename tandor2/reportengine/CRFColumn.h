@@ -74,12 +74,12 @@ private:
 CString DuplicationNote(CStringArrayX& footnotes);
 
 // The factory of a registered field class with one field and a default constructor.
-#define DECLARE_CRF_FIELD_FACTORY(Field)                                                                    \
-    namespace {                                                                                             \
-    class CDeclare_##Field : public CDeclare_CRF_Field {                                                    \
-    public:                                                                                                 \
-        CDeclare_##Field() : CDeclare_CRF_Field(u"" #Field) {}                                              \
-        void CreateFields(CRepFieldArray& fields) override { fields.Add(new Field); }                       \
-    };                                                                                                      \
-    CDeclare_##Field s_declare##Field;                                                                      \
+#define DECLARE_CRF_FIELD_FACTORY(Field)                                                                     \
+    namespace {                                                                                              \
+    class CDeclare_##Field : public CDeclare_CRF_Field {                                                     \
+    public:                                                                                                  \
+        CDeclare_##Field() : CDeclare_CRF_Field(u"" #Field) {}                                               \
+        void CreateFields(CRepFieldArray& fields) override { fields.Add(new Field); }                        \
+    };                                                                                                       \
+    CDeclare_##Field s_declare##Field;                                                                       \
     }

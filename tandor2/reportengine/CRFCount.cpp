@@ -27,8 +27,8 @@ void CRF_Clients::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
         return;
     }
     CString term;
-    term.Format(u"IF(%s=%d,%s.nClientID,NULL) AS %s", data.JoinClientColumn(select, u"nSex").GetString(), m_nSex,
-                base.GetString(), m_sColumn.GetString());
+    term.Format(u"IF(%s=%d,%s.nClientID,NULL) AS %s", data.JoinClientColumn(select, u"nSex").GetString(),
+                m_nSex, base.GetString(), m_sColumn.GetString());
     select.Select(term);
 }
 
@@ -95,7 +95,8 @@ void CRF_UniqClients::OnRow() {
     if (m_nSexColumn < 0)
         m_nSexColumn = FindColumn(u"nSex");
     // The global id as it comes, not cut to 32 bits.
-    const long long id = m_nColumn >= 0 ? std::strtoll(m_pResult->FieldValue_String(m_nColumn), nullptr, 10) : 0;
+    const long long id =
+        m_nColumn >= 0 ? std::strtoll(m_pResult->FieldValue_String(m_nColumn), nullptr, 10) : 0;
     const auto number = [this](int column) {
         return column >= 0 ? static_cast<int>(m_pResult->FieldValue_Long(column)) : 0;
     };

@@ -60,7 +60,8 @@ void CRF_NamedColumn::OnRow() {
 // ---- the base row's point
 
 CRF_POU::CRF_POU()
-    : CRF_NamedColumn(Place(20581, u"Пункт предоставления услуг", u"msgPOU", u"nWorkplace", true), u"cPoshName"),
+    : CRF_NamedColumn(Place(20581, u"Пункт предоставления услуг", u"msgPOU", u"nWorkplace", true),
+                      u"cPoshName"),
       m_bClip(ClipClientCodeOn()) {}
 
 void CRF_POU::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
@@ -108,7 +109,8 @@ void CRF_Town::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     Prepare();
     select.Group(u"nTownID");
     select.Select(u"WorkPlace.nTown AS nTownID");
-    select.Join(u"LEFT", Dir() + u" AS WorkPlace", u"WorkPlace.ROWID=" + data.GetBaseTable() + u".nWorkplace");
+    select.Join(u"LEFT", Dir() + u" AS WorkPlace",
+                u"WorkPlace.ROWID=" + data.GetBaseTable() + u".nWorkplace");
 }
 
 void CRF_Town::AddToGroupBy(CSimpleSelect& select, CRepBaseData& data) {
@@ -158,9 +160,9 @@ void CRF_Obl::OnRow() {
 // ---- the client's organisation and first point
 
 CRF_Org::CRF_Org()
-    : CRF_NamedColumn(Place(20585, u"Организация к которой привязан клиент", u"msgOrgLinkName", u"nRegionDataID",
-                            false),
-                      u"cOrganization") {}
+    : CRF_NamedColumn(
+          Place(20585, u"Организация к которой привязан клиент", u"msgOrgLinkName", u"nRegionDataID", false),
+          u"cOrganization") {}
 
 void CRF_Org::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     const CString client = data.JoinClientData(select);
@@ -171,9 +173,9 @@ void CRF_Org::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
 }
 
 CRF_FirstPOU::CRF_FirstPOU()
-    : CRF_NamedColumn(Place(20588, u"Первый ПОУ, на который пришел клиент", u"msgFirstPOU", u"nFirstWorkplace",
-                            false),
-                      u"cFirstPOU") {}
+    : CRF_NamedColumn(
+          Place(20588, u"Первый ПОУ, на который пришел клиент", u"msgFirstPOU", u"nFirstWorkplace", false),
+          u"cFirstPOU") {}
 
 void CRF_FirstPOU::AddToSelect(CSimpleSelect& select, CRepBaseData& data) {
     const CString client = JoinFirstPoint(select, data);

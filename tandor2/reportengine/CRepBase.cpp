@@ -19,7 +19,6 @@ CString NotAllData() {
              u"msgNotAllReportData");
 }
 
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CRepBase, CRepDoc)
@@ -45,8 +44,8 @@ void CRepBase::OnInitHTML(CAccStringT& acc) {
 
 BOOL CRepBase::DieMessage(LPCTSTR pszMessage, LPCTSTR pszDescription, LPCTSTR pszTitle) {
     CHTMLTemplate tpl(IDR_REPORT_FATAL_TEMPLATE);
-    const CString title = pszTitle != nullptr && *pszTitle != 0 ? CString(pszTitle)
-                                                                 : T(u"Ошибка", u"CRepBase::DieMessage");
+    const CString title =
+        pszTitle != nullptr && *pszTitle != 0 ? CString(pszTitle) : T(u"Ошибка", u"CRepBase::DieMessage");
     CxString page = tpl.GetTemplate(u"FATAL");
     // One pass, so a placeholder inside the message is not replaced again.
     page.StrTr(u"%MESSAGE%", pszMessage != nullptr ? pszMessage : u"", u"%DESC%",

@@ -124,8 +124,8 @@ constexpr const char* kStateColumnsStep = "clients:state";
 // The columns the clients table holds with the dynamic client table's values. Not the codes: the
 // dynamic table keeps 64 characters of them.
 bool IsCardColumn(const CString& column) {
-    for (LPCTSTR name : {u"gROWID", u"nBirthYear", u"nSex", u"dFirstDate", u"nFirstWorkplace", u"nFirstWorker1",
-                         u"nRegionDataID", u"bSecondary", u"bPDI"})
+    for (LPCTSTR name : {u"gROWID", u"nBirthYear", u"nSex", u"dFirstDate", u"nFirstWorkplace",
+                         u"nFirstWorker1", u"nRegionDataID", u"bSecondary", u"bPDI"})
         if (column == CString(name))
             return true;
     return false;
@@ -471,7 +471,8 @@ CString CRepBaseData::GetCompactTable() {
             u"CREATE TABLE " + name +
             u" (nReportID INT NOT NULL, `nType` int(11) NOT NULL,nRegionDataID INT NOT NULL, `nClientID` "
             u"int(11) NOT NULL, `dDate` DATE NOT NULL, `nWorkplace` int(11) NOT NULL DEFAULT '-1', "
-            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL,INDEX i1 "
+            u"`nWorker1` int(11) NOT NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT "
+            u"NULL,INDEX i1 "
             u"(dDate,nClientID,nWorkPlace,nWorker1,nReportID)) ENGINE=MyISAM DEFAULT CHARSET=utf8");
         // One pass over the visit lines for materials and consultations alike (two passes took twice
         // as long): a material counts its quantity, a consultation one for treatment and one for
@@ -713,7 +714,8 @@ CString CRepBaseData::GetConsCompactTable() {
             u"CREATE TABLE " + name +
             u" (nClientID INT NOT NULL,nItem INT NOT NULL,dDate DATE NOT NULL,nWorkPlace INT NOT NULL" +
             definitions +
-            u", nProject INT NOT NULL,UNIQUE INDEX i1 (nClientID,nItem,dDate,nWorkPlace,nProject)) ENGINE=MyISAM "
+            u", nProject INT NOT NULL,UNIQUE INDEX i1 (nClientID,nItem,dDate,nWorkPlace,nProject)) "
+            u"ENGINE=MyISAM "
             u"DEFAULT CHARSET=utf8");
         ExecCacheSQL(u"INSERT INTO " + name + u" SELECT " + dv + u".nClientID," + dv + u".nItem," + dr +
                      u".dDate," + dr + u".nWorkPlace " + sums + u" ,nProject FROM " + dv +
@@ -730,21 +732,21 @@ CString CRepBaseData::GetRegularClientsTable(CSimpleSelect* pSelect) {
     windowStart.SetMinusYearPlusOne();
     const CString from = windowStart.Format(u"%Y%m%d"), to = m_dtEnd.Format(u"%Y%m%d");
     const CString name = u"_cache_regc" + from + to;
-    CString title =
-        Title(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}", u"msgRegCliTbl");
+    CString title = Title(u"Подготовка таблицы регулярных клиентов за период с {startdate} по {enddate}",
+                          u"msgRegCliTbl");
     title = Replace(Replace(title, u"{startdate}", windowStart.Format(VAR_DATEVALUEONLY)), u"{enddate}",
                     m_dtEnd.Format(VAR_DATEVALUEONLY));
     Build(name, title, [&] {
         const CString tabs(u'\t', 7);
         ExecCacheSQL(u"CREATE TABLE " + name + u" (nClientID INT NOT NULL PRIMARY KEY) DEFAULT CHARSET=utf8");
-        ExecCacheSQL(
-            u"INSERT INTO " + name + u" (nClientID) " + tabs +
-            u" SELECT nClientID FROM (SELECT dv.nClientID,COUNT(DISTINCT dv.nClientID,SUBSTR(r.dDate,1,7)) AS "
-            u"nRegVis FROM " +
-            Reports() + u" AS r JOIN " + Visits() + u" AS dv ON dv.nReportID=r.ROWID JOIN " + CompactItems() +
-            u" AS i ON i.ROWID=dv.nItem WHERE r.dDate BETWEEN STR_TO_DATE('" + from +
-            u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY dv.nClientID " + tabs +
-            u" HAVING nRegVis>11) AS t1");
+        ExecCacheSQL(u"INSERT INTO " + name + u" (nClientID) " + tabs +
+                     u" SELECT nClientID FROM (SELECT dv.nClientID,COUNT(DISTINCT "
+                     u"dv.nClientID,SUBSTR(r.dDate,1,7)) AS "
+                     u"nRegVis FROM " +
+                     Reports() + u" AS r JOIN " + Visits() + u" AS dv ON dv.nReportID=r.ROWID JOIN " +
+                     CompactItems() + u" AS i ON i.ROWID=dv.nItem WHERE r.dDate BETWEEN STR_TO_DATE('" +
+                     from + u"','%Y%m%d') AND STR_TO_DATE('" + to + u"','%Y%m%d') GROUP BY dv.nClientID " +
+                     tabs + u" HAVING nRegVis>11) AS t1");
     });
     if (pSelect != nullptr) {
         const CString base = GetBaseTable();
@@ -762,8 +764,9 @@ CString CRepBaseData::PeriodCondition() const {
 
 CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
     if (m_nEveryLine < 0) {
-        CxResult share = m_cache.ExecThrow(u"SELECT COUNT(IF(" + PeriodCondition() + u",1,NULL))*3>=COUNT(*),COUNT(IF(" +
-                                           PeriodCondition() + u",1,NULL)) FROM " + Reports() + u" AS dr");
+        CxResult share =
+            m_cache.ExecThrow(u"SELECT COUNT(IF(" + PeriodCondition() + u",1,NULL))*3>=COUNT(*),COUNT(IF(" +
+                              PeriodCondition() + u",1,NULL)) FROM " + Reports() + u" AS dr");
         const bool bRead = share.FetchRow(0);
         m_nEveryLine = bRead && share.LFieldValue(LONG{0}) != 0 ? 1 : 0;
         // Each line read whole finds its statement and item in copies held in memory, a hash
@@ -772,12 +775,14 @@ CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
         m_bPeriodCopies = m_nEveryLine != 0 && bRead && share.LFieldValue(LONG{1}) <= s_nMaxPeriodCopies;
         if (m_bPeriodCopies) {
             ExecCacheSQL(u"DROP TEMPORARY TABLE IF EXISTS _tmp_periodstatements,_tmp_perioditems");
-            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_periodstatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
-                         u"ROWID,dDate,nWorker1,nWorkPlace,nProject FROM " +
-                         Reports() + u" AS dr WHERE " + PeriodCondition());
-            ExecCacheSQL(u"CREATE TEMPORARY TABLE _tmp_perioditems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
-                         u"ROWID,nType,nConfigGroup FROM " +
-                         Directory());
+            ExecCacheSQL(
+                u"CREATE TEMPORARY TABLE _tmp_periodstatements (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                u"ROWID,dDate,nWorker1,nWorkPlace,nProject FROM " +
+                Reports() + u" AS dr WHERE " + PeriodCondition());
+            ExecCacheSQL(
+                u"CREATE TEMPORARY TABLE _tmp_perioditems (PRIMARY KEY (ROWID)) ENGINE=MEMORY SELECT "
+                u"ROWID,nType,nConfigGroup FROM " +
+                Directory());
         }
     }
     if (m_bPeriodCopies)
@@ -786,7 +791,8 @@ CRepBaseData::PeriodLines CRepBaseData::GetPeriodLines() {
     if (m_nEveryLine != 0)
         return {Visits() + u" AS dv STRAIGHT_JOIN " + Reports() + u" AS dr ON dr.ROWID=dv.nReportID",
                 u" STRAIGHT_JOIN ", Directory()};
-    return {Reports() + u" AS dr JOIN " + Visits() + u" AS dv ON dv.nReportID=dr.ROWID", u" JOIN ", Directory()};
+    return {Reports() + u" AS dr JOIN " + Visits() + u" AS dv ON dv.nReportID=dr.ROWID", u" JOIN ",
+            Directory()};
 }
 
 CString CRepBaseData::GetCompact2Table() {
@@ -847,8 +853,9 @@ CString CRepBaseData::SumTable(const CString& name, const CString& title, const 
         const CString base = GetBaseTable();
         // One statement, its key with it: MyISAM, as the tables it is read with; read by its key
         // only, so its groups are not sorted.
-        ExecCacheSQL(u"CREATE TABLE " + name + u" (UNIQUE INDEX i1 (ROWID)) ENGINE=MyISAM SELECT base.ROWID," +
-                     columns + u" FROM " + base + u" AS base JOIN " + compact2 +
+        ExecCacheSQL(u"CREATE TABLE " + name +
+                     u" (UNIQUE INDEX i1 (ROWID)) ENGINE=MyISAM SELECT base.ROWID," + columns + u" FROM " +
+                     base + u" AS base JOIN " + compact2 +
                      u" AS comp ON base.nWorker1=comp.nWorker1 AND base.nWorkPlace=comp.nWorkPlace AND "
                      u"base.nProject=comp.nProject AND base.nClientID=comp.nClientID" +
                      pszTail + u" ORDER BY NULL");
@@ -875,9 +882,10 @@ CString CRepBaseData::GetConsTable(int nGroup) {
         return CString();
     // Only the lines of the group's consultations are read: a base row without any has no row here,
     // which its fields' LEFT JOIN reads as nothing received.
-    return SumTable(
-        u"_cache_cons_" + Hex(group) + u"_" + DatePart(), Title(u"Таблица материалов", u"msgMatTable"), columns,
-        u"  WHERE comp.nConfigGroup IN (" + types + u") AND comp.nType&268369920=458752 GROUP BY ROWID");
+    return SumTable(u"_cache_cons_" + Hex(group) + u"_" + DatePart(),
+                    Title(u"Таблица материалов", u"msgMatTable"), columns,
+                    u"  WHERE comp.nConfigGroup IN (" + types +
+                        u") AND comp.nType&268369920=458752 GROUP BY ROWID");
 }
 
 CString CRepBaseData::GetMatTable(int nMaterialType) {
@@ -896,8 +904,9 @@ CString CRepBaseData::GetMatTable(int nMaterialType) {
     if (columns.IsEmpty())
         return CString();
     // Only the lines of the group's types are read (by the index on nType), as for consultations.
-    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(), Title(u"Таблица материалов", u"msgMatTable"),
-                    columns, u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
+    return SumTable(u"_cache_mat_" + Hex(group) + u"_" + DatePart(),
+                    Title(u"Таблица материалов", u"msgMatTable"), columns,
+                    u"  WHERE comp.nType IN (" + members + u") GROUP BY ROWID");
 }
 
 CString CRepBaseData::GetMatSumsTable() {
@@ -1010,8 +1019,8 @@ CString CRepBaseData::GetServiceTable(int nServiceID) {
         if (order[i] == nServiceID)
             position = i;
     if (position < 0)
-        throw SafeHTML(Replace(Title(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"), u"{type}",
-                               Num(nServiceID)));
+        throw SafeHTML(Replace(Title(u"Сервис с типом \"{type}\" не найден", u"msgSrvTypeIDNotFound"),
+                               u"{type}", Num(nServiceID)));
     const INT_PTR block = position / kServicesPerTable;
     CString columns;
     for (INT_PTR i = block * kServicesPerTable;

@@ -34,16 +34,18 @@ const DLGITEMTEMPLATE kBaseItems[] = {
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kButton, 0, 206, 22, 16, 12},
     {kPlaceClass, u"", IDC_REPVIEW_TREE_SMALL, kPlace, 0, 5, 36, 217, 52},
     {kPlaceClass, u"", IDC_REPVIEW_TREE_LARGE, kPlace, 0, 5, 36, 217, 190},
-    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 217, 52},
+    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 217,
+     52},
     {u"STATIC", u"Основной социальный работник:", IDC_REPVIEW_WORKER_LABEL, kChild, 0, 5, 92, 217, 8},
     {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 102, 217, 14},
     {u"STATIC", u"Проект:", IDC_REPVIEW_PROJECT_LABEL, kChild, 0, 5, 120, 150, 8},
     {u"EDIT", u"", IDC_REPVIEW_PROJECT, kEdit, 0, 5, 130, 150, 14},
-    {u"BUTTON", u"Точное соответствие", IDC_REPVIEW_EXACT, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 158, 130, 90,
-     14},
+    {u"BUTTON", u"Точное соответствие", IDC_REPVIEW_EXACT, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 158, 130,
+     90, 14},
     {u"STATIC", u"Показывать клиентов:", IDC_REPVIEW_CLIENTSET_LABEL, kChild, 0, 226, 92, 120, 8},
     {u"EDIT", u"", IDC_REPVIEW_CLIENTSET, kEdit, 0, 226, 102, 120, 14},
-    {u"STATIC", u"Алгоритм расчета новых клиентов:", IDC_REPVIEW_NEWCLIENTS_LABEL, kChild, 0, 350, 92, 124, 8},
+    {u"STATIC", u"Алгоритм расчета новых клиентов:", IDC_REPVIEW_NEWCLIENTS_LABEL, kChild, 0, 350, 92, 124,
+     8},
     {u"EDIT", u"", IDC_REPVIEW_NEWCLIENTS, kEdit, 0, 350, 102, 124, 14},
     {u"STATIC", u"Варианты отчета:", IDC_REPVIEW_PRESETS_LABEL, kChild, 0, 226, 7, 120, 8},
     {u"STATIC", u"", IDC_REPVIEW_PRESETS, kChild | WS_BORDER | WS_TABSTOP, 0, 226, 17, 248, 71},
@@ -77,7 +79,8 @@ const DLGITEMTEMPLATE kVisitsItems[] = {
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kButton, 0, 190, 22, 16, 12},
     {kPlaceClass, u"", IDC_REPVIEW_TREE_SMALL, kPlace, 0, 5, 36, 201, 66},
     {kPlaceClass, u"", IDC_REPVIEW_TREE_LARGE, kPlace, 0, 5, 36, 201, 190},
-    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 201, 66},
+    {u"SysTreeView32", u"", IDC_POSH_TREE, kChild | WS_BORDER | WS_TABSTOP | TVS_CHECKBOXES, 0, 5, 36, 201,
+     66},
     {u"STATIC", u"Основной социальный работник:", IDC_REPVIEW_WORKER_LABEL, kChild, 0, 5, 106, 201, 8},
     {u"EDIT", u"", IDC_REPVIEW_WORKER, kEdit, 0, 5, 116, 201, 14},
     {u"STATIC", u"Список предопределенных отчетов:", IDC_REPVIEW_PRESETS_LABEL, kChild, 0, 212, 7, 140, 8},
@@ -153,7 +156,8 @@ void CRepViewSX::DoDataExchange(CDataExchange* pDX) {
     ExchangeProject(pDX);
     if (pDX->m_bSaveAndValidate)
         return;
-    InitHTMLCtrl(pDX, IDC_REPVIEW_HTML, IDC_REPVIEW_OPEN, IDC_REPVIEW_OPEN, IDC_REPVIEW_CLOSED, IDC_REPVIEW_BUILD);
+    InitHTMLCtrl(pDX, IDC_REPVIEW_HTML, IDC_REPVIEW_OPEN, IDC_REPVIEW_OPEN, IDC_REPVIEW_CLOSED,
+                 IDC_REPVIEW_BUILD);
     // The tree opens enlarged while the mouse rests on it.
     m_place.RegisterMousePopWindow(&m_poshList, IDC_REPVIEW_TREE_LARGE, IDC_REPVIEW_TREE_SMALL);
 }

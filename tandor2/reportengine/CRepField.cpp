@@ -347,7 +347,9 @@ void CRF_Config_Services::AddTableSteps(CRepBaseData& data, ReportTableSteps& st
     const CxArray<int>& order = data.GetServiceOrder();
     for (INT_PTR i = 0; i < order.GetSize(); ++i)
         if (order[i] == service) {
-            steps["srv:" + std::to_string(service)] = [service](CRepBaseData& d) { d.GetServiceTable(service); };
+            steps["srv:" + std::to_string(service)] = [service](CRepBaseData& d) {
+                d.GetServiceTable(service);
+            };
             return;
         }
 }

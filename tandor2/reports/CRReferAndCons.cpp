@@ -9,10 +9,11 @@ IMPLEMENT_DYNAMIC(CRReferAndCons, CRUslugiMaterialy)
 CString CRReferAndCons::GetReportTitle() {
     if (m_hWnd != nullptr)
         m_bPeople = IsDlgButtonChecked(IDC_REPORT_PEOPLE) == BST_CHECKED;
-    return m_bPeople ? reportconfig::Translate(u"Отчет за период по консультациям и перенаправлениям, людей",
-                                               u"msgReportPoMaterialamPeople")
-                     : reportconfig::Translate(u"Отчет за период по консультациям и перенаправлениям, материалов",
-                                               u"msgReportPoMaterialam");
+    return m_bPeople
+               ? reportconfig::Translate(u"Отчет за период по консультациям и перенаправлениям, людей",
+                                         u"msgReportPoMaterialamPeople")
+               : reportconfig::Translate(u"Отчет за период по консультациям и перенаправлениям, материалов",
+                                         u"msgReportPoMaterialam");
 }
 
 IMPLEMENT_DYNCREATE(CRReferAndCons_View, CReport)

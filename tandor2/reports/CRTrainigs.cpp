@@ -27,7 +27,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"-", 0xFFFF, kChild | SS_CENTER, 0, 141, 7, 8, 8},
     {DATETIMEPICK_CLASS, u"", IDC_REPORT_TODATE, kChild | WS_TABSTOP, 0, 150, 5, 84, 14},
     {u"STATIC", u"Проект:", 0xFFFF, kChild, 0, 280, 8, 30, 8},
-    {u"EDIT", u"", IDC_TRAININGS_PROJECT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 312, 6, 150, 14},
+    {u"EDIT", u"", IDC_TRAININGS_PROJECT, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 312, 6, 150,
+     14},
     {u"STATIC", u"Тип занятия:", 0xFFFF, kChild, 0, 6, 26, 60, 8},
     {u"EDIT", u"", IDC_TRAININGS_TYPE, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 70, 24, 150, 14},
     {u"STATIC", u"Организации и ПОУ", 5167, kChild, 0, 6, 42, 70, 8},
@@ -36,8 +37,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"BUTTON", u"гр", IDC_POSH_GROUPING, kButton, 0, 6, 93, 18, 16},
     // Buttons and lines: an organisation opens onto its points.
     {u"SysTreeView32", u"", IDC_POSH_TREE,
-     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 31, 53,
-     431, 95},
+     kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0,
+     31, 53, 431, 95},
 };
 const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .exStyle = 0,
@@ -72,8 +73,10 @@ CRTrainigs::CRTrainigs() : CTandorReport_Dialog(IDD_REPORT_TRAININGS) {
 void CRTrainigs::DoDataExchange(CDataExchange* pDX) {
     CTandorReport_Dialog::DoDataExchange(pDX);
     xConfiguration::xLanguage* pLanguage = CurrentLanguage();
-    m_type.DX(pDX, IDC_TRAININGS_TYPE, pLanguage != nullptr ? &pLanguage->m_TrainingType : nullptr, 1, nullptr);
-    m_project.DX(pDX, IDC_TRAININGS_PROJECT, pLanguage != nullptr ? &pLanguage->m_PrjList : nullptr, 0, nullptr);
+    m_type.DX(pDX, IDC_TRAININGS_TYPE, pLanguage != nullptr ? &pLanguage->m_TrainingType : nullptr, 1,
+              nullptr);
+    m_project.DX(pDX, IDC_TRAININGS_PROJECT, pLanguage != nullptr ? &pLanguage->m_PrjList : nullptr, 0,
+                 nullptr);
     // The configuration's titles may be longer than the fields: the drop-downs show them whole.
     if (!pDX->m_bSaveAndValidate) {
         m_type.FitDropToElements();
@@ -124,16 +127,16 @@ void CRTrainigs::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
     CxSQLTempTable orgs(pSQL);
     check(orgs.Create(u"CREATE TEMPORARY TABLE $$$ (nRegID INT)"));
     const CString F = filter.GetName();
-    query(u"INSERT INTO " + CString(orgs.GetName()) + u" SELECT " + D + u".nRegionDataID FROM " + F + u" JOIN " +
-          D + u" ON " + D + u".ROWID=" + F + u".ROWID GROUP BY " + D + u".nRegionDataID");
+    query(u"INSERT INTO " + CString(orgs.GetName()) + u" SELECT " + D + u".nRegionDataID FROM " + F +
+          u" JOIN " + D + u" ON " + D + u".ROWID=" + F + u".ROWID GROUP BY " + D + u".nRegionDataID");
     J += u" JOIN " + CString(orgs.GetName()) + u" AS tx1 on tx1.nRegID=" + T + u".nRegionDataID";
 
-    const CString W = T + u".dDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
-                      m_dtTo.Format(u"%Y%m%d") + u"','%Y%m%d') AND " + T + u".nTrainingType=" +
-                      LongToString(static_cast<LONG>(m_type.GetRowID(nullptr)));
+    const CString W = T + u".dDate BETWEEN STR_TO_DATE('" + m_dtFrom.Format(u"%Y%m%d") +
+                      u"','%Y%m%d') AND STR_TO_DATE('" + m_dtTo.Format(u"%Y%m%d") + u"','%Y%m%d') AND " + T +
+                      u".nTrainingType=" + LongToString(static_cast<LONG>(m_type.GetRowID(nullptr)));
     // A person counts once per audience; clients, staff and other people apart.
-    const CString U = u"COUNT(DISTINCT " + T + u".nForType," + S + u".nClientID)+COUNT(DISTINCT " + T + u".nForType," +
-                      S + u".nStuff)+COUNT(DISTINCT " + T + u".nForType," + S + u".nOther)";
+    const CString U = u"COUNT(DISTINCT " + T + u".nForType," + S + u".nClientID)+COUNT(DISTINCT " + T +
+                      u".nForType," + S + u".nStuff)+COUNT(DISTINCT " + T + u".nForType," + S + u".nOther)";
     const CString withPeople = T + u" LEFT JOIN " + S + u" ON " + S + u".nTrainingID=" + T + u".ROWID" + J;
 
     CxResult total = query(u"SELECT " + U + u" AS nUNumber FROM " + withPeople + u" WHERE " + W);
@@ -146,29 +149,31 @@ void CRTrainigs::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
 
     CxSQLTempTable byTopic(pSQL);
     check(byTopic.Create(u"CREATE TEMPORARY TABLE $$$ AS SELECT " + T + u".nTopicID AS ROWID," + U +
-                         u" AS nUNumber FROM " + withPeople + u" WHERE " + W + u" GROUP BY " + T + u".nTopicID"));
+                         u" AS nUNumber FROM " + withPeople + u" WHERE " + W + u" GROUP BY " + T +
+                         u".nTopicID"));
     const CString P = byTopic.GetName();
-    CxResult topics = query(u"SELECT " + topicTitle + select + P + u".nUNumber FROM " + T + u" LEFT JOIN " + P +
-                            u" ON " + P + u".ROWID=" + T + u".nTopicID" + J + u" WHERE " + W + u" GROUP BY " + T +
-                            u".nTopicID");
+    CxResult topics =
+        query(u"SELECT " + topicTitle + select + P + u".nUNumber FROM " + T + u" LEFT JOIN " + P + u" ON " +
+              P + u".ROWID=" + T + u".nTopicID" + J + u" WHERE " + W + u" GROUP BY " + T + u".nTopicID");
     CString rows = trainingsreport::WriteBlock(m_template, topics, u"TR.TOTAL",
                                                Translate(u"По теме, Всего", kKey), m_nUniqueTotal, true);
 
     CxSQLTempTable byAudience(pSQL);
     check(byAudience.Create(u"CREATE TEMPORARY TABLE $$$ AS SELECT " + T + u".nForType AS ROWID," + U +
-                            u" AS nUNumber FROM " + withPeople + u" WHERE " + W + u" GROUP BY " + T + u".nForType"));
+                            u" AS nUNumber FROM " + withPeople + u" WHERE " + W + u" GROUP BY " + T +
+                            u".nForType"));
     const CString Q = byAudience.GetName();
-    CxResult audiences = query(u"SELECT " + audienceTitle + select + Q + u".nUNumber FROM " + T + J + u" LEFT JOIN " +
-                               Q + u" ON " + Q + u".ROWID=" + T + u".nForType WHERE " + W + u" GROUP BY " + T +
-                               u".nForType");
-    rows += trainingsreport::WriteBlock(m_template, audiences, u"TR.SUMMARY", Translate(u"Целевая группа", kKey),
-                                        m_nUniqueTotal, true);
+    CxResult audiences =
+        query(u"SELECT " + audienceTitle + select + Q + u".nUNumber FROM " + T + J + u" LEFT JOIN " + Q +
+              u" ON " + Q + u".ROWID=" + T + u".nForType WHERE " + W + u" GROUP BY " + T + u".nForType");
+    rows += trainingsreport::WriteBlock(m_template, audiences, u"TR.SUMMARY",
+                                        Translate(u"Целевая группа", kKey), m_nUniqueTotal, true);
 
     CString period;
     period.Format(Translate(u"в период с %s по %s", kKey), m_dtFrom.Format(VAR_DATEVALUEONLY).GetString(),
                   m_dtTo.Format(VAR_DATEVALUEONLY).GetString());
-    acc.Append(trainingsreport::WritePage(m_template, GetReportTitle() + u" " + period, filter.GetPoshList(), rows,
-                                          Translate(u"Время в днях", u"msgInDaysTimeTraining"), kKey));
+    acc.Append(trainingsreport::WritePage(m_template, GetReportTitle() + u" " + period, filter.GetPoshList(),
+                                          rows, Translate(u"Время в днях", u"msgInDaysTimeTraining"), kKey));
 }
 
 IMPLEMENT_DYNCREATE(CRTrainigs_View, CReport)

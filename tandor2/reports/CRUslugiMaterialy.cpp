@@ -222,9 +222,8 @@ void CRUslugiMaterialy::RenderPage(CAccStringT& out) {
     tab.ClearExpanded();
     CAccStringT table;
     tab.BuildHTML(table, nullptr);
-    const CString worker = m_nWorkerID < 1
-                               ? Translate(u"Все социальные работники", u"msgAllSocialWorkers")
-                               : m_sWorkerName;
+    const CString worker =
+        m_nWorkerID < 1 ? Translate(u"Все социальные работники", u"msgAllSocialWorkers") : m_sWorkerName;
     CHTMLTemplate tpl(IDR_PERIOD_REPORT_PAGE);
     CxString page = tpl.GetTemplate(u"BODY");
     const CString title = SafeHTML(GetReportTitle());
@@ -232,8 +231,8 @@ void CRUslugiMaterialy::RenderPage(CAccStringT& out) {
     const CString to = m_dtTo.Format(VAR_DATEVALUEONLY, LANG_USER_DEFAULT);
     const CString workerHTML = SafeHTML(worker);
     page.StrTr(u"%TITLE%", title.GetString(), u"%POSH_LIST%", m_sPoshText.GetString(), u"%DATE_FROM%",
-               from.GetString(), u"%DATE_TO%", to.GetString(), u"%WORKER%", workerHTML.GetString(), u"%COMMENT%",
-               u"", u"%BODY%", table.GetString(), nullptr);
+               from.GetString(), u"%DATE_TO%", to.GetString(), u"%WORKER%", workerHTML.GetString(),
+               u"%COMMENT%", u"", u"%BODY%", table.GetString(), nullptr);
     out.Append(page);
 }
 
@@ -294,7 +293,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     } catch (const CString& text) {
         Fail(text.GetString(), CString());
     }
-    CString chosen = u" FROM " + lines + u" AS l JOIN " + filter.GetName() + u" AS Filter ON Filter.ROWID=l.nWorkPlace";
+    CString chosen =
+        u" FROM " + lines + u" AS l JOIN " + filter.GetName() + u" AS Filter ON Filter.ROWID=l.nWorkPlace";
     if (m_nProjectID != -1)
         chosen += u" AND l.nProject=" + Num(m_nProjectID);
     if (m_nWorkerID > 0)
@@ -352,10 +352,10 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
                 const CString clipped = ClipClientCode(item.name);
                 for (LONG v : outcomes) {
                     const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
-                    const LONG nType = rowOnce(Key(item.nConfigGroup, v, 3), nTotal,
-                                               ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, tr(u"Ошибка")) +
-                                                   u", " + outcome,
-                                               0, item.nConfigGroup);
+                    const LONG nType = rowOnce(
+                        Key(item.nConfigGroup, v, 3), nTotal,
+                        ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, tr(u"Ошибка")) + u", " + outcome,
+                        0, item.nConfigGroup);
                     CString title;
                     title.Format(u"%s, %s", clipped.GetString(), outcome.GetString());
                     rowAlways(Key(item.nID, v, 4), nType, title);
@@ -399,8 +399,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         room.emplace(pSQL);
     // Only the clients the clients table holds are counted (it joins them, for the new flag).
     CxResult values = Select(pSQL, u"SELECT " + quantity + u"," + attributes + chosen +
-                                       u" AND l.bNew IS NOT NULL" + ExcludedItemsClause(inLines, excluded) + u" GROUP BY " + grouping +
-                                       u" ORDER BY NULL");
+                                       u" AND l.bNew IS NOT NULL" + ExcludedItemsClause(inLines, excluded) +
+                                       u" GROUP BY " + grouping + u" ORDER BY NULL");
     room.reset();
     // A row's line and its parents, up to four.
     CountedPairs counted(bPeople ? static_cast<size_t>(std::max<LONG>(values.RowsCount(), 0)) * 4 : 0);
@@ -418,7 +418,8 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
     // five keys took most of what the filling spent.
     std::unordered_map<std::uint64_t, LONG> seen;
     auto cached = [&seen](int nKind, LONG nValue, auto ask) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(nKind) << 32) | static_cast<std::uint32_t>(nValue);
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(nKind) << 32) | static_cast<std::uint32_t>(nValue);
         const auto it = seen.find(key);
         return it != seen.end() ? it->second : seen.emplace(key, ask()).first->second;
     };
@@ -433,8 +434,9 @@ void CRUslugiMaterialy::BuildReport(CAccStringT& html, BHTMLPARAM&) {
         }
         for (CxTabLine* pLine = tab.GetRows().GetLine(nRowID); pLine != nullptr && pLine->GetID() != 0;
              pLine = pLine->GetParentLine()) {
-            const std::uint64_t pair = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pLine->GetID())) << 32) |
-                                       static_cast<std::uint32_t>(nClient);
+            const std::uint64_t pair =
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pLine->GetID())) << 32) |
+                static_cast<std::uint32_t>(nClient);
             if (!counted.Insert(pair))
                 continue;
             for (LONG nCol : colIDs)

@@ -38,8 +38,17 @@ const DLGITEMTEMPLATE kItems[] = {
      kChild | WS_TABSTOP | WS_BORDER | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 7,
      92, 250, 150},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 264, 250, u"", u"MS Shell Dlg", 8,
-                            kItems, std::size(kItems)};
+const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT,
+                            0,
+                            0,
+                            0,
+                            264,
+                            250,
+                            u"",
+                            u"MS Shell Dlg",
+                            8,
+                            kItems,
+                            std::size(kItems)};
 const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
                                               IDD_RASPREDELENIE_VISITOV, kTemplate);
 
@@ -171,8 +180,8 @@ void CRaspredelenieVisitov::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
 
     // Every row's counts in one statement: clients per point (none: all points), risk group and
     // bucket, the all-points rows first.
-    CxResult rows =
-        QueryOrThrow(CountsStatement(filter.GetName(), m_dtFrom, m_dtTo, nProject, nMonths, m_bDetailed != FALSE));
+    CxResult rows = QueryOrThrow(
+        CountsStatement(filter.GetName(), m_dtFrom, m_dtTo, nProject, nMonths, m_bDetailed != FALSE));
 
     const CString all = Translate(u"Все пункты предоставления услуг", u"CRaspredelenieVisitov::BuildHTML");
     const CString worker = Translate(u"Все социальные работники", u"msgAllSocialWorkers");
@@ -234,18 +243,18 @@ void CRaspredelenieVisitov::ProcessPosh(LPCTSTR pszName, const Counts& counts, C
     }
     const Sections& sections = GetSections();
     const CString name = SafeHTML(CString(pszName));
-    sections.row.Fill(acc, [&](CAccStringT& out) { out.Append(name); },
-                      [&](CAccStringT& out) {
-                          for (const int nRisk : m_setRiskTypes) {
-                              Buckets buckets{};
-                              if (const auto found = counts.find(nRisk); found != counts.end())
-                                  for (const auto& [bucket, clients] : found->second)
-                                      buckets[static_cast<size_t>(bucket)] += clients;
-                              sections.risk.Fill(out, [&](CAccStringT& cell) {
-                                  BuildDiagram(buckets, nRisk, cell, nLargest);
-                              });
-                          }
-                      });
+    sections.row.Fill(
+        acc, [&](CAccStringT& out) { out.Append(name); },
+        [&](CAccStringT& out) {
+            for (const int nRisk : m_setRiskTypes) {
+                Buckets buckets{};
+                if (const auto found = counts.find(nRisk); found != counts.end())
+                    for (const auto& [bucket, clients] : found->second)
+                        buckets[static_cast<size_t>(bucket)] += clients;
+                sections.risk.Fill(out,
+                                   [&](CAccStringT& cell) { BuildDiagram(buckets, nRisk, cell, nLargest); });
+            }
+        });
 }
 
 void CRaspredelenieVisitov::AddToBucket(Counts& counts, int nValue, long nBit, int nClients) {
@@ -307,7 +316,8 @@ const CRaspredelenieVisitov::Sections& CRaspredelenieVisitov::GetSections() {
     return *m_pSections;
 }
 
-void CRaspredelenieVisitov::BuildDiagram(const Buckets& buckets, int nRiskGroup, CAccStringT& acc, int nLargest) {
+void CRaspredelenieVisitov::BuildDiagram(const Buckets& buckets, int nRiskGroup, CAccStringT& acc,
+                                         int nLargest) {
     if (nLargest == -1)
         nLargest = std::max(0, *std::max_element(buckets.begin(), buckets.end()));
     const double step = std::max(1.0, nLargest != 0 ? nLargest / 9.0 : 1.0);
@@ -338,6 +348,7 @@ void CRaspredelenieVisitov::BuildDiagram(const Buckets& buckets, int nRiskGroup,
         }
         out.AppendN(sections.axis.GetString(), sections.axis.GetLength());
     };
-    sections.diagram.Fill(acc, rows, [&](CAccStringT& out) { out.Append(SafeHTML(title)); },
-                          [&](CAccStringT& out) { AppendNumber(out, kBuckets); });
+    sections.diagram.Fill(
+        acc, rows, [&](CAccStringT& out) { out.Append(SafeHTML(title)); },
+        [&](CAccStringT& out) { AppendNumber(out, kBuckets); });
 }

@@ -214,8 +214,8 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
                     const CString outcome = EnumItemTitle(g_pConsAndDir.Get(), v);
                     const LONG nType = rowOnce(
                         Key(item.nConfigGroup, -v), nTotal,
-                        ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, Tr(u"Ошибка")) + u", " + outcome, 0,
-                        item.nConfigGroup);
+                        ConfigListTitle(u"REFERRALTYPES", item.nConfigGroup, Tr(u"Ошибка")) + u", " + outcome,
+                        0, item.nConfigGroup);
                     rowOnce(Key(item.nID, v), nType, clipped + u", " + outcome, 0, 0);
                 }
                 return;
@@ -234,23 +234,26 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
 
     // Statement 3: the quantities. Grouped by year too, so an age is the age in that year; the
     // other report's items stay on the server.
-    const CString quantity = bCons ? u"COUNT(*) AS nCount," + V + u".nCount AS nSubID" : u"SUM(" + V + u".nCount) AS nCount";
+    const CString quantity =
+        bCons ? u"COUNT(*) AS nCount," + V + u".nCount AS nSubID" : u"SUM(" + V + u".nCount) AS nCount";
     const CString skipped = ExcludedItemsClause(t, excluded);
     std::vector<CxResult> results;
-    results.push_back(Select(
-        pSQL, u"SELECT " + quantity + u"," + C + u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V +
-                  u".nItem,MAX(" + R + u".dDate) AS dDate FROM " + R + u" JOIN " + V + u" ON " + V + u".nReportID=" +
-                  R + u".ROWID JOIN " + C + u" ON  " + C + u".ROWID=" + V + u".nClientID LEFT JOIN " + H + u" ON " +
-                  H + u".nLastLinkID=" + V + u".nClientID" + points + period + skipped + u" GROUP BY " + C +
-                  u".nSex," + C + u".nBirthYear," + H + u".nClientType," + V + u".nItem,YEAR(" + R + u".dDate)" +
-                  (bCons ? u"," + V + u".nCount" : CString())));
+    results.push_back(
+        Select(pSQL, u"SELECT " + quantity + u"," + C + u".nSex," + C + u".nBirthYear," + H +
+                         u".nClientType," + V + u".nItem,MAX(" + R + u".dDate) AS dDate FROM " + R +
+                         u" JOIN " + V + u" ON " + V + u".nReportID=" + R + u".ROWID JOIN " + C + u" ON  " +
+                         C + u".ROWID=" + V + u".nClientID LEFT JOIN " + H + u" ON " + H + u".nLastLinkID=" +
+                         V + u".nClientID" + points + period + skipped + u" GROUP BY " + C + u".nSex," + C +
+                         u".nBirthYear," + H + u".nClientType," + V + u".nItem,YEAR(" + R + u".dDate)" +
+                         (bCons ? u"," + V + u".nCount" : CString())));
     // Statement 4: the referrals of the statements, which name no client.
     if (bCons)
-        results.push_back(Select(pSQL, u"SELECT SUM(nCount) AS nCount,nConsultKey AS nSubID,9 AS nSex,-1000 AS "
-                                       u"nBirthYear,-1000 AS nClientType," +
-                                           D + u".nItem,'1900-01-01' AS dDate FROM " + R + u" JOIN " + D + u" ON " +
-                                           D + u".nReportID=" + R + u".ROWID" + points + period + u" GROUP BY  " + D +
-                                           u".nItem," + D + u".nConsultKey"));
+        results.push_back(
+            Select(pSQL, u"SELECT SUM(nCount) AS nCount,nConsultKey AS nSubID,9 AS nSex,-1000 AS "
+                         u"nBirthYear,-1000 AS nClientType," +
+                             D + u".nItem,'1900-01-01' AS dDate FROM " + R + u" JOIN " + D + u" ON " + D +
+                             u".nReportID=" + R + u".ROWID" + points + period + u" GROUP BY  " + D +
+                             u".nItem," + D + u".nConsultKey"));
 
     struct Quantity {
         LONG nItem, nSex, nAge, nType, nFlags;
@@ -268,14 +271,19 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
         const LONG nColBirth = values.FieldPos(u"nBirthYear");
         const LONG nColType = values.FieldPos(u"nClientType");
         while (values.FetchRow()) {
-            Quantity q{values.LFieldValue(nColItem), values.LFieldValue(nColSex), 0, values.LFieldValue(nColType),
-                       bCons ? values.LFieldValue(nColSub) : 0, values.DFieldValue(nColCount)};
+            Quantity q{values.LFieldValue(nColItem),
+                       values.LFieldValue(nColSex),
+                       0,
+                       values.LFieldValue(nColType),
+                       bCons ? values.LFieldValue(nColSub) : 0,
+                       values.DFieldValue(nColCount)};
             if (excluded.count(q.nItem) != 0)
                 continue;
             if (bReferrals) {
                 q.nAge = kNoCode;
             } else {
-                q.nAge = m_ageGroups.GetAgeGroup(values.DTFieldValue(nColDate).GetYear() - values.LFieldValue(nColBirth));
+                q.nAge = m_ageGroups.GetAgeGroup(values.DTFieldValue(nColDate).GetYear() -
+                                                 values.LFieldValue(nColBirth));
                 if (q.nAge < 0)
                     q.nAge = nUnknownAge;
             }
@@ -283,7 +291,8 @@ void CRepPeriodTandorDoc::Build(CAccStringT& acc) {
         }
     }
     for (const Quantity& q : quantities) {
-        const LONG colIDs[] = {cols.Lookup(Key(0, q.nSex)), cols.Lookup(Key(1, q.nAge)), cols.Lookup(Key(2, q.nType))};
+        const LONG colIDs[] = {cols.Lookup(Key(0, q.nSex)), cols.Lookup(Key(1, q.nAge)),
+                               cols.Lookup(Key(2, q.nType))};
         auto put = [&](LONG nRow) {
             for (LONG nCol : colIDs)
                 tab.Add(nRow, nCol, q.dValue);

@@ -10,8 +10,8 @@ namespace {
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"Нажмите Формировать для продолжение", 0xFFFF, WS_CHILD | WS_VISIBLE, 0, 7, 7, 250, 8},
 };
-const DLGTEMPLATE kTemplate{WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 264, 30, u"", u"MS Shell Dlg", 8,
-                            kItems, std::size(kItems)};
+const DLGTEMPLATE kTemplate{
+    WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 0, 264, 30, u"", u"MS Shell Dlg", 8, kItems, std::size(kItems)};
 const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
                                               IDD_REP_PRINT_TEMPLATE, kTemplate);
 
@@ -43,7 +43,8 @@ void CRepPrintTemplate::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
         for (int i = 0; i < kEmptyColumns; ++i)
             m_arrColumns.Add(CString());
     // An inline span takes no width: the line to write on is an inline block.
-    const CString line = u"<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>";
+    const CString line =
+        u"<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>";
     const struct {
         LPCTSTR pszLeft, pszLeftKey, pszRight, pszRightKey;
     } header[] = {
@@ -62,8 +63,9 @@ void CRepPrintTemplate::BuildReport(CAccStringT& acc, BHTMLPARAM&) {
         acc.Append(u"</tr>");
     }
     acc.Append(u"</table><br><br>");
-    acc.Append(u"<table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px solid "
-               u"black;width:10cm'>");
+    acc.Append(
+        u"<table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px solid "
+        u"black;width:10cm'>");
     acc.Append(Translate(u"Код клиента", u"msgClientCode"));
     acc.Append(u"</td>");
     const INT_PTR nColumns = m_arrColumns.GetSize();

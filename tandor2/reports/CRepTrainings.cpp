@@ -71,8 +71,8 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT& acc) {
     const CString T = g_pTableTrainingList->GetTableName();
     const CString S = g_pTableTrainingsSubData->GetTableName();
     CString W;
-    W.Format(u" WHERE %s.dDate BETWEEN '%s' AND '%s'", T.GetString(), pView->m_dtFrom.Format(u"%Y-%m-%d").GetString(),
-             pView->m_dtTo.Format(u"%Y-%m-%d").GetString());
+    W.Format(u" WHERE %s.dDate BETWEEN '%s' AND '%s'", T.GetString(),
+             pView->m_dtFrom.Format(u"%Y-%m-%d").GetString(), pView->m_dtTo.Format(u"%Y-%m-%d").GetString());
     const CString U = u"COUNT(DISTINCT " + T + u".nForType," + S + u".nClientID) AS nUNumber";
     const CString withPeople = T + u" LEFT JOIN " + S + u" ON " + S + u".nTrainingID=" + T + u".ROWID";
 
@@ -87,12 +87,13 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT& acc) {
                            u"SUM(nTimeInHours) AS nTimeInHours,";
 
     CxSQLTempTable byTopic(pSQL);
-    if (failed(byTopic.Create(u"CREATE TEMPORARY TABLE $$$ AS SELECT " + T + u".nTopicID AS ROWID," + U + u" FROM " +
-                              withPeople + W + u" GROUP BY " + T + u".nTopicID")))
+    if (failed(byTopic.Create(u"CREATE TEMPORARY TABLE $$$ AS SELECT " + T + u".nTopicID AS ROWID," + U +
+                              u" FROM " + withPeople + W + u" GROUP BY " + T + u".nTopicID")))
         return;
     const CString P = byTopic.GetName();
-    CxResult topics = pSQL->Query(u"SELECT " + topicTitle + select + P + u".nUNumber FROM " + T + u" LEFT JOIN " + P +
-                                  u" ON " + P + u".ROWID=" + T + u".nTopicID" + W + u" GROUP BY " + T + u".nTopicID");
+    CxResult topics =
+        pSQL->Query(u"SELECT " + topicTitle + select + P + u".nUNumber FROM " + T + u" LEFT JOIN " + P +
+                    u" ON " + P + u".ROWID=" + T + u".nTopicID" + W + u" GROUP BY " + T + u".nTopicID");
     if (failed(topics.isValid()))
         return;
     CString rows = trainingsreport::WriteBlock(m_tpl, topics, u"TR.TOTAL", Translate(u"По теме, Всего", kKey),
@@ -103,16 +104,17 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT& acc) {
                                  u" FROM " + withPeople + W + u" GROUP BY " + T + u".nForType")))
         return;
     const CString Q = byAudience.GetName();
-    CxResult audiences = pSQL->Query(u"SELECT " + g_pTrainingFor.Get()->GetSQL(T + u".nForType", u"") + select + Q +
-                                     u".nUNumber FROM " + T + u" LEFT JOIN " + Q + u" ON " + Q + u".ROWID=" + T +
-                                     u".nForType" + W + u" GROUP BY " + T + u".nForType");
+    CxResult audiences = pSQL->Query(u"SELECT " + g_pTrainingFor.Get()->GetSQL(T + u".nForType", u"") +
+                                     select + Q + u".nUNumber FROM " + T + u" LEFT JOIN " + Q + u" ON " + Q +
+                                     u".ROWID=" + T + u".nForType" + W + u" GROUP BY " + T + u".nForType");
     if (failed(audiences.isValid()))
         return;
     rows += trainingsreport::WriteBlock(m_tpl, audiences, u"TR.SUMMARY", Translate(u"Целевая группа", kKey),
                                         m_nUniqueTotal, false);
 
     CString period;
-    period.Format(Translate(u"в период с %s по %s", kKey), pView->m_dtFrom.Format(VAR_DATEVALUEONLY).GetString(),
+    period.Format(Translate(u"в период с %s по %s", kKey),
+                  pView->m_dtFrom.Format(VAR_DATEVALUEONLY).GetString(),
                   pView->m_dtTo.Format(VAR_DATEVALUEONLY).GetString());
     acc.Append(trainingsreport::WritePage(m_tpl, GetReportTitle() + u" " + period, u"", rows,
                                           Translate(u"Время в часах", kKey), kKey));

@@ -143,8 +143,8 @@ CString CRepVisitsRunData::RunTable(const CString& script) {
 }
 
 CString CRepVisitsRunData::PeriodClause(LPCTSTR pszColumn) const {
-    return CString(pszColumn) + u" BETWEEN STR_TO_DATE('" + m_dtStart.Format(u"%Y-%m-%d") + u"','%Y-%m-%d') AND STR_TO_DATE('" +
-           m_dtEnd.Format(u"%Y-%m-%d") + u"','%Y-%m-%d')";
+    return CString(pszColumn) + u" BETWEEN STR_TO_DATE('" + m_dtStart.Format(u"%Y-%m-%d") +
+           u"','%Y-%m-%d') AND STR_TO_DATE('" + m_dtEnd.Format(u"%Y-%m-%d") + u"','%Y-%m-%d')";
 }
 
 // ---- the document
@@ -218,10 +218,11 @@ BOOL CRepVisitsBaseDoc::CheckReportKind() {
     CRepVisitsRunData* pData = RunData();
     if (pList != nullptr && pData != nullptr && pList->GetSelectedPreset(pData->m_visitPreset))
         return TRUE;
-    DieMessage(Translate(u"Необходимо выбрать один из вариантов формирования отчета", u"msgNoRepType"),
-               Translate(u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
-                         u"необходимые поля",
-                         u"msgNotAllReportData"));
+    DieMessage(
+        Translate(u"Необходимо выбрать один из вариантов формирования отчета", u"msgNoRepType"),
+        Translate(u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
+                  u"необходимые поля",
+                  u"msgNotAllReportData"));
     return FALSE;
 }
 
@@ -263,9 +264,10 @@ void CRepVisitsBaseDoc::OnBuildCommentList() {
         const long nWorker = pView->m_worker.GetRowID(&bNotFound);
         pData->m_nWorker = nWorker > 0 ? static_cast<int>(nWorker) : 0;
         if (pData->m_nWorker > 0) {
-            CString note = Translate(u"Отображаются только клиенты, которым предоставил услуги социальный работник: "
-                                     u"<b>{name}</b>",
-                                     u"CRepVisitsBaseDoc::OnBuildCommentList");
+            CString note =
+                Translate(u"Отображаются только клиенты, которым предоставил услуги социальный работник: "
+                          u"<b>{name}</b>",
+                          u"CRepVisitsBaseDoc::OnBuildCommentList");
             CString name;
             pView->m_worker.GetWindowText(name);
             note.Replace(u"{name}", SafeHTML(name));
@@ -282,7 +284,8 @@ void CRepVisitsBaseDoc::BuildHeader(CAccStringT& acc) {
         Cxrp* pColumn = pData->m_detailColumns[i];
         const int nNote = pData->AddNote(pColumn->GetComment());
         const CString suffix = nNote != -1 ? u"<sup>" + Num(nNote) + u"</sup>" : CString();
-        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.HCELL", pColumn->GetCellClass(), SafeHTML(pColumn->GetTitle()) + suffix));
+        cells.Append(Cell(*m_pTemplate.m_pObj, u"DT.HCELL", pColumn->GetCellClass(),
+                          SafeHTML(pColumn->GetTitle()) + suffix));
     }
     CxString row = m_pTemplate->GetTemplate(u"DT.HROW");
     row.StrTr(u"%BODY%", cells.GetString(), nullptr);
@@ -300,7 +303,8 @@ void CRepVisitsBaseDoc::PrepareRowCells() {
         cell.before = n >= 0 ? text.Left(n) : text;
         cell.after = n >= 0 ? text.Mid(n + 6) : CString();
         // Counts are numbers or "&nbsp;" already; every other text is escaped.
-        cell.bRaw = dynamic_cast<CxrpVisits*>(pColumn) != nullptr || dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
+        cell.bRaw = dynamic_cast<CxrpVisits*>(pColumn) != nullptr ||
+                    dynamic_cast<CxrpMat*>(pColumn) != nullptr ||
                     dynamic_cast<CxrpMonth*>(pColumn) != nullptr;
         m_rowCells.push_back(cell);
     }
@@ -335,9 +339,10 @@ void CRepVisitsBaseDoc::BuildSourceTables() {
     const CString visits = TableName(g_pTableDailyVisits, u"dailyvisits");
     const CString reports = TableName(g_pTableDailyReport, u"dailyreport");
     // The lines' item types from a copy in memory: one lookup for every line of the period.
-    const CString items = pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (ROWID INT NOT NULL PRIMARY KEY,nType INT) "
-                                          u"ENGINE=MEMORY SELECT ROWID,nType FROM " +
-                                          TableName(g_pTableDir, u"dir"));
+    const CString items =
+        pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (ROWID INT NOT NULL PRIMARY KEY,nType INT) "
+                        u"ENGINE=MEMORY SELECT ROWID,nType FROM " +
+                        TableName(g_pTableDir, u"dir"));
     // A run that failed on this connection may have left them.
     pData->QueryThrow(u"DROP TEMPORARY TABLE IF EXISTS _cache_fast,_cache_clients");
     auto cli = std::make_unique<CxSQLTempTable>(nullptr, kClients);
@@ -519,7 +524,8 @@ void CRepVisitsBaseDoc::BuildDetailTable(CAccStringT& out, const std::function<v
     marks.BeginRows();
     PrepareRowCells();
     if (!select.ExecPreQuery())
-        throw SafeHTML(Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
+        throw SafeHTML(
+            Translate(u"Ошибка при подготовке запроса отчета", u"CRepVisitsBaseDoc::BuildDetailTable"));
     CxResult result = pData->QueryThrow(select.Build(StatementSource()));
     // The rows are here, so the connection is free while they are written.
     if (meanwhile)
@@ -639,7 +645,8 @@ CString CRepVisitsBaseDoc::BuildNotes() {
     for (INT_PTR i = 0; i < pData->m_notes.GetSize(); ++i) {
         CxString line = m_pTemplate->GetTemplate(u"COMMENT.DET");
         // Notes are HTML already: the worker's name and the points were escaped when added.
-        line.StrTr(u"%ID%", Num(static_cast<long>(i + 1)).GetString(), u"%BODY%", pData->m_notes[i].GetString(), nullptr);
+        line.StrTr(u"%ID%", Num(static_cast<long>(i + 1)).GetString(), u"%BODY%",
+                   pData->m_notes[i].GetString(), nullptr);
         lines.Append(line);
     }
     CxString comment = m_pTemplate->GetTemplate(u"COMMENT");
@@ -680,7 +687,8 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     OnPreFinalHTML(0, 0, finalRows);
     CString extra;
     if (finalRows.GetLength() > 0)
-        extra = u"<br><table align=\"center\" style=\"font-family:Arial;font-size:10pt;border-collapse:collapse\">" +
+        extra = u"<br><table align=\"center\" "
+                u"style=\"font-family:Arial;font-size:10pt;border-collapse:collapse\">" +
                 CString(finalRows.GetString()) + u"</table>";
     const CString page = m_pTemplate->GetTemplate(u"REPORT");
     const CString title = SafeHTML(GetReportTitle());
@@ -688,9 +696,10 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
     const CString to = pData->m_dtEnd.Format(VAR_DATEVALUEONLY);
     const CString notes = BuildNotes();
     const CString all = summary + extra;
-    const std::pair<LPCTSTR, LPCTSTR> values[] = {{u"%TITLE%", title.GetString()},  {u"%FROM%", from.GetString()},
-                                                  {u"%TO%", to.GetString()},        {u"%DETAIL%", detail.GetString()},
-                                                  {u"%SUMMARY%", all.GetString()}, {u"%COMMENT%", notes.GetString()}};
+    const std::pair<LPCTSTR, LPCTSTR> values[] = {
+        {u"%TITLE%", title.GetString()}, {u"%FROM%", from.GetString()},
+        {u"%TO%", to.GetString()},       {u"%DETAIL%", detail.GetString()},
+        {u"%SUMMARY%", all.GetString()}, {u"%COMMENT%", notes.GetString()}};
     // One pass straight into the page, so a placeholder inside a value is not replaced again.
     for (int pos = 0; pos < page.GetLength();) {
         const int next = page.Find(u'%', pos);
@@ -701,7 +710,8 @@ void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT& html) {
         html.Append(page.Mid(pos, next - pos));
         const std::pair<LPCTSTR, LPCTSTR>* found = nullptr;
         for (const auto& value : values)
-            if (page.Mid(next, static_cast<int>(std::char_traits<char16_t>::length(value.first))) == value.first)
+            if (page.Mid(next, static_cast<int>(std::char_traits<char16_t>::length(value.first))) ==
+                value.first)
                 found = &value;
         if (found != nullptr) {
             html.Append(found->second != nullptr ? found->second : u"");

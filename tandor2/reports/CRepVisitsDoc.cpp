@@ -81,10 +81,12 @@ void CRepVisitsRegDoc::OnPreparePeriod() {
 
 void CRepVisitsRegDoc::RestrictClients(CSimpleSelect& select) {
     CRepVisitsRunData* pData = RunData();
-    const CString regular = pData->RunTable(
-        u"!CREATE TEMPORARY TABLE $$$ select nClientID,count(distinct  DATE_FORMAT(dDate,'%Y%m')) AS nVisits FROM "
-        u"_cache_fast WHERE " +
-        pData->PeriodClause(u"dDate") + u" GROUP BY nClientID HAVING nVisits=12@\n!CREATE UNIQUE INDEX i1 on $$$(nClientID)");
+    const CString regular =
+        pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ select nClientID,count(distinct  "
+                        u"DATE_FORMAT(dDate,'%Y%m')) AS nVisits FROM "
+                        u"_cache_fast WHERE " +
+                        pData->PeriodClause(u"dDate") +
+                        u" GROUP BY nClientID HAVING nVisits=12@\n!CREATE UNIQUE INDEX i1 on $$$(nClientID)");
     select.Join(u"", regular + u" AS jRegCl", u"jRegCl.nClientID=_cache_fast.nClientID");
 }
 
@@ -97,7 +99,8 @@ CString CRep_Tandor_VisSummary::GetReportTitle() {
 void CRep_Tandor_VisSummary::OnLoadMat() {
     SetProgessMessage(Translate(u"Подготовка колонок по датам", u"CRep_Tandor_VisSummary::OnLoadMat"), 1);
     CRepVisitsRunData* pData = RunData();
-    if (pData->m_dtStart.GetStatus() != COleDateTime::valid || pData->m_dtEnd.GetStatus() != COleDateTime::valid)
+    if (pData->m_dtStart.GetStatus() != COleDateTime::valid ||
+        pData->m_dtEnd.GetStatus() != COleDateTime::valid)
         return;
     int nYear = pData->m_dtStart.GetYear(), nMonth = pData->m_dtStart.GetMonth();
     const int nEnd = pData->m_dtEnd.GetYear() * 12 + pData->m_dtEnd.GetMonth();

@@ -223,10 +223,9 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
     CRFList catalogue;
     std::unordered_map<int, CRepField*> used;
     used.reserve(2749);
-    for (presets::xIDList* pList : {static_cast<presets::xIDList*>(&preset.SumRows),
-                                    static_cast<presets::xIDList*>(&preset.Detailed),
-                                    static_cast<presets::xIDList*>(&preset.SumGroup),
-                                    static_cast<presets::xIDList*>(&preset.SumCols2)})
+    for (presets::xIDList* pList :
+         {static_cast<presets::xIDList*>(&preset.SumRows), static_cast<presets::xIDList*>(&preset.Detailed),
+          static_cast<presets::xIDList*>(&preset.SumGroup), static_cast<presets::xIDList*>(&preset.SumCols2)})
         for (int i = 0; i < pList->GetCount(); ++i)
             if (pList->GetID(i) != -1)
                 used.emplace(pList->GetID(i), nullptr);
@@ -343,7 +342,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         start.SetDay(1);
         end.SetDay(0);
         if (!SameDay(start, data.m_dtStart))
-            titleNote(WithDate(T(u"Дата начала периода принята {date}", u"msgFirstDateSetTo"), u"{date}", start));
+            titleNote(
+                WithDate(T(u"Дата начала периода принята {date}", u"msgFirstDateSetTo"), u"{date}", start));
         if (!SameDay(end, data.m_dtEnd))
             titleNote(WithDate(T(u"Дата конца периода принята {date}", u"msgEndDateSetTo"), u"{date}", end));
         data.m_dtStart = start;
@@ -363,7 +363,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
     CString projectTitle;
     if (choices.nProject != -1) {
         reportconfig::Language* pLanguage = reportconfig::CurrentLanguage();
-        LPCTSTR pszTitle = pLanguage != nullptr ? pLanguage->m_PrjList.IDToString(choices.nProject, u"") : u"";
+        LPCTSTR pszTitle =
+            pLanguage != nullptr ? pLanguage->m_PrjList.IDToString(choices.nProject, u"") : u"";
         projectTitle = u"<b>" + SafeHTML(pszTitle != nullptr ? pszTitle : u"", 0) + u"</b>";
     }
 
@@ -439,13 +440,15 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             select.Where(base + u".nWorker1=" + Num(choices.nWorker));
             CString name = choices.workerName;
             name = ClipClientCode(name);
-            CString text = T(u"Показаны только визиты к социальному работнику {worker}", u"msgVisitsOnlyToSocWorker");
+            CString text =
+                T(u"Показаны только визиты к социальному работнику {worker}", u"msgVisitsOnlyToSocWorker");
             text.Replace(u"{worker}", u"<b>" + SafeHTML(name, 0) + u"</b>");
             titleNote(text);
         }
         if (choices.nClientSet == 2) {
-            select.Where(data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" + periods[p].from.Format(u"%Y%m%d") +
-                         u"','%Y%m%d') AND STR_TO_DATE('" + periods[p].to.Format(u"%Y%m%d") + u"','%Y%m%d')");
+            select.Where(data.JoinClientColumn(select, u"dFirstDate") + u" BETWEEN STR_TO_DATE('" +
+                         periods[p].from.Format(u"%Y%m%d") + u"','%Y%m%d') AND STR_TO_DATE('" +
+                         periods[p].to.Format(u"%Y%m%d") + u"','%Y%m%d')");
         }
         if (choices.nClientSet == 3) {
             regularNote(periods[p].from, periods[p].to);
@@ -622,7 +625,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             for (;;) {
                 const CString piece =
                     statement +
-                    (after.IsEmpty() ? CString() : (bHaving ? u" AND (" : u" HAVING (") + keys + u")>(" + after + u")") +
+                    (after.IsEmpty() ? CString()
+                                     : (bHaving ? u" AND (" : u" HAVING (") + keys + u")>(" + after + u")") +
                     u" ORDER BY " + keys + u" LIMIT " + Num(m_nPieceRows);
                 CxResult result = data.QueryThrow(piece);
                 const int nRows = readAll(result);
@@ -650,8 +654,9 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             }
             for (const DTX& period : periods) {
                 CxString cell = tpl.GetTemplate(u"SM.HCELLSPAN");
-                cell.StrTr(u"%COLSPAN%", Num(m_nColumnFields).GetString(), u"%BODY%",
-                           (SafeHTML(DateText(period.from)) + u"-" + SafeHTML(DateText(period.to))).GetString());
+                cell.StrTr(
+                    u"%COLSPAN%", Num(m_nColumnFields).GetString(), u"%BODY%",
+                    (SafeHTML(DateText(period.from)) + u"-" + SafeHTML(DateText(period.to))).GetString());
                 cells += cell;
             }
             CxString row = tpl.GetTemplate(u"SM.HDRSUB");
@@ -662,9 +667,11 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         for (int p = 0; p < P; ++p)
             for (int c = bPivot && p == 0 ? 0 : J; c < H; ++c) {
                 CxString cell = tpl.GetTemplate(u"SM.HCELL");
-                cell.StrTr(u"%BODY%", (SafeHTML(columns[c]->GetFieldTitle(), 2) + columns[c]->GetFootnote(data)).GetString(),
-                           u"%CLASS%", columns[c]->GetCellClass().GetString(), u"%WIDTH%",
-                           Num(100 / (H + 2)).GetString());
+                cell.StrTr(
+                    u"%BODY%",
+                    (SafeHTML(columns[c]->GetFieldTitle(), 2) + columns[c]->GetFootnote(data)).GetString(),
+                    u"%CLASS%", columns[c]->GetCellClass().GetString(), u"%WIDTH%",
+                    Num(100 / (H + 2)).GetString());
                 headers += cell;
             }
         CxString hdr = tpl.GetTemplate(u"SM.HDR");
@@ -677,7 +684,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         for (int u = 0; u < nValues; ++u) {
             const int f = m_columnFunctions[u % M];
             if (f & fctPercent)
-                m_percentBases[u] = std::trunc(std::fabs(f & fctDistinct ? tree.ValueAt(u) : tree.m_totals.ValueAt(u)));
+                m_percentBases[u] =
+                    std::trunc(std::fabs(f & fctDistinct ? tree.ValueAt(u) : tree.m_totals.ValueAt(u)));
         }
         // An empty result shows the total line without value cells.
         const int nCells = tree.m_totals.GetSize() > 0 ? nValues : 0;
@@ -714,7 +722,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
             }
             CxString row = tpl.GetTemplate(u"SM.ROW");
             row.StrTr(u"%CLASS%", cls.GetString(), u"%PADDING%", Num(level * 20).GetString(), u"%TITLE%",
-                      SafeHTML(pLine->GetTitle() != nullptr ? CString(pLine->GetTitle()) : CString(), 0).GetString(),
+                      SafeHTML(pLine->GetTitle() != nullptr ? CString(pLine->GetTitle()) : CString(), 0)
+                          .GetString(),
                       u"%BODY%", cells.GetString());
             summary.Append(row);
             pLine->SortSubLines();
@@ -756,8 +765,8 @@ void CRep_OhvatZaPeriod::OnGenerateReport(CAccStringT& html) {
         title = GetReportTitle();
     CxString page = tpl.GetTemplate(u"REPORT");
     page.StrTr(u"%TITLE%", (SafeHTML(title, 0) + titleSuffix).GetString(), u"%FROM%",
-               SafeHTML(periods.front().from.Str()).GetString(), u"%TO%", SafeHTML(periods.back().to.Str()).GetString(),
-               u"%COMMENT%", comment.GetString(), u"%SUMMARY%", summaryPart.GetString(), u"%DETAIL%",
-               detailPart.GetString());
+               SafeHTML(periods.front().from.Str()).GetString(), u"%TO%",
+               SafeHTML(periods.back().to.Str()).GetString(), u"%COMMENT%", comment.GetString(), u"%SUMMARY%",
+               summaryPart.GetString(), u"%DETAIL%", detailPart.GetString());
     html.Append(page);
 }

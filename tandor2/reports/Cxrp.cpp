@@ -61,12 +61,12 @@ CString LatestTable(CRepVisitsRunData* pData, const LatestRows& rows, CxTable* p
     const CString onOrBefore = h + u".dDate<='" + end + u"'";
     // The key made with the table, as the rows are kept by it: the statements look every row's
     // client up in it.
-    return pData->RunTable(
-        u"!CREATE TEMPORARY TABLE $$$ (PRIMARY KEY (nClientID)) AS SELECT nClientID," + columns +
-        u" FROM (SELECT " + h + u".nClientID" + qualified + u",ROW_NUMBER() OVER (PARTITION BY " + h +
-        u".nClientID ORDER BY IF(" + onOrBefore + u",0,1),IF(" + onOrBefore + u"," + h + u".dDate,NULL) DESC," + h +
-        u".dDate," + h + u".ROWID DESC) AS nLatest FROM " + h + u" WHERE " + h +
-        u".nClientID IS NOT NULL) AS t1 WHERE nLatest=1");
+    return pData->RunTable(u"!CREATE TEMPORARY TABLE $$$ (PRIMARY KEY (nClientID)) AS SELECT nClientID," +
+                           columns + u" FROM (SELECT " + h + u".nClientID" + qualified +
+                           u",ROW_NUMBER() OVER (PARTITION BY " + h + u".nClientID ORDER BY IF(" +
+                           onOrBefore + u",0,1),IF(" + onOrBefore + u"," + h + u".dDate,NULL) DESC," + h +
+                           u".dDate," + h + u".ROWID DESC) AS nLatest FROM " + h + u" WHERE " + h +
+                           u".nClientID IS NOT NULL) AS t1 WHERE nLatest=1");
 }
 
 CString ConfigTitle(int nValue, const CString& fallback, LPCTSTR which) {
@@ -326,7 +326,8 @@ int CxrpSecondary::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRun
     if (bDetail)
         select.Select(u"_cache_clients.bSecondary");
     else {
-        select.Select(u"IF(_cache_clients.bSecondary, COUNT(DISTINCT _cache_fast.nClientID),0) AS bSecondary");
+        select.Select(
+            u"IF(_cache_clients.bSecondary, COUNT(DISTINCT _cache_fast.nClientID),0) AS bSecondary");
         select.Group(u"_cache_clients.bSecondary");
     }
     return 1;
@@ -456,7 +457,8 @@ CString CxrpDrugType::GetDetValue() {
 }
 
 CString CxrpDrugType::GetSumTitle() {
-    return ConfigTitle(ReadInt(u"nDrugType"), Translate(u"Не заполнено", u"CxrpDrugType::GetSumTitle"), u"drug");
+    return ConfigTitle(ReadInt(u"nDrugType"), Translate(u"Не заполнено", u"CxrpDrugType::GetSumTitle"),
+                       u"drug");
 }
 
 CString CxrpDrugFreq::GetTitle() {
@@ -642,7 +644,8 @@ int CxrpMat::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* 
 
 CxrpMonth::CxrpMonth(const CxOleDateTime& month) : m_month(month) {
     m_sTitle.Format(u"%d.%d", month.GetMonth(), month.GetYear());
-    m_sColumn.Format(u"SUM_d%ux_%ux", static_cast<unsigned>(month.GetMonth()), static_cast<unsigned>(month.GetYear()));
+    m_sColumn.Format(u"SUM_d%ux_%ux", static_cast<unsigned>(month.GetMonth()),
+                     static_cast<unsigned>(month.GetYear()));
 }
 
 int CxrpMonth::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData* pData) {
@@ -661,8 +664,8 @@ int CxrpMonth::AddToSelect(int bDetail, CSimpleSelect& select, CRepVisitsRunData
     if (pData != nullptr && pData->m_bVisitRows)
         select.Select(u"COUNT(IF(" + inMonth + u",1,NULL)) AS " + m_sColumn);
     else
-        select.Select(u"COUNT(DISTINCT IF(" + inMonth + u",_cache_fast.nClientID,NULL),_cache_fast.nReportID) AS " +
-                      m_sColumn);
+        select.Select(u"COUNT(DISTINCT IF(" + inMonth +
+                      u",_cache_fast.nClientID,NULL),_cache_fast.nReportID) AS " + m_sColumn);
     return 1;
 }
 

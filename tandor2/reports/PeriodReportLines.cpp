@@ -27,33 +27,35 @@ CString Num(LONG n) {
 
 PeriodReportTables::PeriodReportTables()
     : R(TableName(g_pTableDailyReport, u"dailyreport")), V(TableName(g_pTableDailyVisits, u"dailyvisits")),
-      D(TableName(g_pTableDailyRedirects, u"dailyredirects")), C(TableName(g_pTableClientData, u"clientdata")),
-      H(TableName(g_pTableClientDataChanges, u"clientdatachanges")), M(TableName(g_pTableMaterials, u"dir")) {}
+      D(TableName(g_pTableDailyRedirects, u"dailyredirects")),
+      C(TableName(g_pTableClientData, u"clientdata")),
+      H(TableName(g_pTableClientDataChanges, u"clientdatachanges")), M(TableName(g_pTableMaterials, u"dir")) {
+}
 
 CString PeriodReportWhere(const PeriodReportTables& t, const CxOleDateTime& from, const CxOleDateTime& to,
                           const CString& conditions) {
-    return u" WHERE " + t.R + u".dDate>=" + SafeSQL(from.Format(u"%Y-%m-%d").GetString()) + conditions + u" AND " +
-           t.R + u".dDate<=" + SafeSQL(to.Format(u"%Y-%m-%d").GetString());
+    return u" WHERE " + t.R + u".dDate>=" + SafeSQL(from.Format(u"%Y-%m-%d").GetString()) + conditions +
+           u" AND " + t.R + u".dDate<=" + SafeSQL(to.Format(u"%Y-%m-%d").GetString());
 }
 
 CString PeriodClientsStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
     // From the statements' index alone.
-    return u"(SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" + t.R +
-           u".ROWID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R + u".nWorkPlace" + where + u" GROUP BY " +
-           t.V + u".nClientID) AS v";
+    return u"(SELECT " + t.V + u".nClientID FROM " + t.R + u" JOIN " + t.V + u" ON " + t.V + u".nReportID=" +
+           t.R + u".ROWID JOIN " + F + u" AS Filter ON Filter.ROWID=" + t.R + u".nWorkPlace" + where +
+           u" GROUP BY " + t.V + u".nClientID) AS v";
 }
 
 CString ClientTypesStatement(const PeriodReportTables& t, const CString& F, const CString& where) {
     // The period's clients first: joining every visit line to the client tables only to fold them
     // into a handful of types took most of the first page.
-    return u"SELECT " + t.H + u".nClientType FROM " + PeriodClientsStatement(t, F, where) + u" LEFT JOIN " + t.H +
-           u" ON " + t.H + u".nLastLinkID=v.nClientID JOIN " + t.C + u" ON " + t.C + u".ROWID=v.nClientID GROUP BY " +
-           t.H + u".nClientType";
+    return u"SELECT " + t.H + u".nClientType FROM " + PeriodClientsStatement(t, F, where) + u" LEFT JOIN " +
+           t.H + u" ON " + t.H + u".nLastLinkID=v.nClientID JOIN " + t.C + u" ON " + t.C +
+           u".ROWID=v.nClientID GROUP BY " + t.H + u".nClientType";
 }
 
 CString DirectoryItemsStatement(const PeriodReportTables& t) {
-    return u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + t.M + u" WHERE nDirType=3 AND NOT(" + t.M +
-           u".bIsFolder) ORDER BY nType,cString";
+    return u"SELECT cString,nType,ROWID,nSpecFlags,nConfigGroup FROM " + t.M + u" WHERE nDirType=3 AND NOT(" +
+           t.M + u".bIsFolder) ORDER BY nType,cString";
 }
 
 void ForEachReportItem(CxResult& items, BOOL bConsultations, std::unordered_set<LONG>& excluded,
@@ -91,9 +93,10 @@ CString ExcludedItemsClause(const PeriodReportTables& t, const std::unordered_se
 }
 
 void CollectMissingItem(BOOL bConsultation, LONG nItem) {
-    CString message = bConsultation
-                          ? reportconfig::Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID")
-                          : reportconfig::Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
+    CString message =
+        bConsultation
+            ? reportconfig::Translate(u"Нет данных о консультации с кодом {id}", u"msgConsWithCodeID")
+            : reportconfig::Translate(u"Нет данных о материале с кодом {id}", u"msgMatWithCodeID");
     message.Replace(u"{id}", Num(nItem));
     if (g_pThisAPP != nullptr)
         g_pThisAPP->AddErrorMessage(message);
@@ -102,8 +105,8 @@ void CollectMissingItem(BOOL bConsultation, LONG nItem) {
 CString ConfigListTitle(LPCTSTR pszTag, LONG nID, const CString& sDefault) {
     CEnum2* pList = CurrentConfigList(pszTag);
     int bFound = 0;
-    const CString title = pList != nullptr ? CString(pList->IDToString(static_cast<int>(nID), u"", &bFound))
-                                           : CString();
+    const CString title =
+        pList != nullptr ? CString(pList->IDToString(static_cast<int>(nID), u"", &bFound)) : CString();
     return bFound ? title : sDefault;
 }
 

@@ -26,8 +26,8 @@ namespace {
 CString Row(const CHTMLTemplate& tpl, LPCTSTR pszSection, const CString& text, LONG nCount, LONG nClients,
             LONG nUnique, LONG nHours, bool bDays) {
     CxString row = tpl.GetTemplate(pszSection);
-    const CString count = LongToString(nCount), clients = LongToString(nClients), unique = LongToString(nUnique),
-                  time = TimeText(nHours, bDays);
+    const CString count = LongToString(nCount), clients = LongToString(nClients),
+                  unique = LongToString(nUnique), time = TimeText(nHours, bDays);
     row.StrTr(u"%TEXT%", text.GetString(), u"%COUNT%", count.GetString(), u"%CLIENTS%", clients.GetString(),
               u"%CLIENTS_REAL%", unique.GetString(), u"%TIME%", time.GetString());
     return row;
@@ -41,8 +41,8 @@ CString WriteBlock(const CHTMLTemplate& tpl, CxResult& rows, LPCTSTR pszHeaderSe
     CString detail;
     if (rows.isValid() && rows.FieldsCount() >= 5) {
         const LONG fText = rows.FieldPos(u"cString", 1), fCount = rows.FieldPos(u"nCount", 1),
-                   fClients = rows.FieldPos(u"nNumberOfClients", 1), fHours = rows.FieldPos(u"nTimeInHours", 1),
-                   fUnique = rows.FieldPos(u"nUNumber", 1);
+                   fClients = rows.FieldPos(u"nNumberOfClients", 1),
+                   fHours = rows.FieldPos(u"nTimeInHours", 1), fUnique = rows.FieldPos(u"nUNumber", 1);
         while (rows.FetchRow()) {
             const LONG count = rows.LFieldValue(fCount), clients = rows.LFieldValue(fClients),
                        hours = rows.LFieldValue(fHours);
@@ -54,7 +54,8 @@ CString WriteBlock(const CHTMLTemplate& tpl, CxResult& rows, LPCTSTR pszHeaderSe
                           rows.LFieldValue(fUnique), hours, bDays);
         }
     }
-    return Row(tpl, pszHeaderSection, SafeHTML(CString(pszTitle)), nCount, nClients, nUniqueTotal, nHours, bDays) +
+    return Row(tpl, pszHeaderSection, SafeHTML(CString(pszTitle)), nCount, nClients, nUniqueTotal, nHours,
+               bDays) +
            detail;
 }
 
@@ -68,8 +69,8 @@ CString WritePage(const CHTMLTemplate& tpl, LPCTSTR pszTitle, LPCTSTR pszPoshLis
     const CString unique = SafeHTML(Translate(u"Уникальное количество протренированных людей", pszKey));
     const CString time = SafeHTML(CString(pszTimeHeader));
     page.StrTr(u"%TITLE%", title.GetString(), u"%ROWS%", pszRows, u"%TIME%", time.GetString(), u"%POSH_LIST%",
-               pszPoshList, u"%CLIENTS_REAL%", unique.GetString(), u"%CLIENTS%", clients.GetString(), u"%COUNT%",
-               count.GetString());
+               pszPoshList, u"%CLIENTS_REAL%", unique.GetString(), u"%CLIENTS%", clients.GetString(),
+               u"%COUNT%", count.GetString());
     return page;
 }
 

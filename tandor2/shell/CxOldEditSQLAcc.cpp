@@ -58,8 +58,8 @@ DX_RESULT CxOldEditSQLAcc::SISSaveState(CxString& sValue) {
 
 BOOL CxOldEditSQLAcc::SISLoadState(LPCWSTR pszText) {
     m_sLoadedKey.Empty();
-    if (m_pTable == nullptr || pszText == nullptr || *pszText == 0 || m_pTable->FindField(kKeyFlags) == nullptr ||
-        m_pTable->FindField(kDisplayFlags) == nullptr)
+    if (m_pTable == nullptr || pszText == nullptr || *pszText == 0 ||
+        m_pTable->FindField(kKeyFlags) == nullptr || m_pTable->FindField(kDisplayFlags) == nullptr)
         return 0;
     CxExecuter select(m_pTable);
     select.ASel(kDisplayFlags);
@@ -99,7 +99,8 @@ void CxOldEditSQLAcc::IOSetObjectRect(CRect& rect) {
 
 int CxOldEditSQLAcc::IOCreate(CxInplaceObject* pContainer) {
     m_bInplace = 1;
-    CWnd* pOwner = pContainer != nullptr ? static_cast<CWnd*>(pContainer->GetBaseClass(idOwnWindow)) : nullptr;
+    CWnd* pOwner =
+        pContainer != nullptr ? static_cast<CWnd*>(pContainer->GetBaseClass(idOwnWindow)) : nullptr;
     if (pOwner == nullptr)
         return 0;
     if (!COXMaskedEdit::Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 2, 2), pOwner,
@@ -131,7 +132,8 @@ void CxOldEditSQLAcc::IOSetFocus() {
 LRESULT CxOldEditSQLAcc::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCALCSIZE && m_bInplace && lParam != 0) {
         // The edit sits flush inside the grid cell.
-        RECT* pRect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        RECT* pRect =
+            wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         pRect->top -= 1;
     }
     return CFlatEdit::WindowProc(message, wParam, lParam);

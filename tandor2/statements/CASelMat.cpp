@@ -16,7 +16,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {u"BUTTON", u"Выбрать", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 290, 254, 50, 14},
     {u"BUTTON", u"Отмена", IDCANCEL, kChild | WS_TABSTOP, 0, 346, 254, 50, 14},
 };
-const DLGTEMPLATE kTemplate{.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+const DLGTEMPLATE kTemplate{.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU |
+                                     WS_THICKFRAME,
                             .exStyle = 0,
                             .x = 0,
                             .y = 0,
@@ -52,7 +53,8 @@ void CASelMat::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0) {
         RegisterFloatCtrl(new CFloatingCtrl(IDOK, kFloatBottom | kFloatRight));
         RegisterFloatCtrl(new CFloatingCtrl(IDCANCEL, kFloatBottom | kFloatRight));
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_SELMAT_LIST, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_SELMAT_LIST, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight));
         RegisterFloatCtrl(new CFloatingCtrl(IDC_SELMAT_LINE, kFloatBottom | kFloatLeft | kFloatRight));
     }
     CxDialogControl::OnFloatingInit(nFlag);
@@ -68,8 +70,8 @@ void CASelMat::DoDataExchange(CDataExchange* pDX) {
     }
     m_list.DX(pDX, IDC_SELMAT_LIST, &m_items);
     if (!pDX->m_bSaveAndValidate) {
-        SetInfobarString(
-            Tr(u"Выбор материалов\nВыберите материалы которые были розданы на ПОУ", u"CASelMat::DoDataExchange"));
+        SetInfobarString(Tr(u"Выбор материалов\nВыберите материалы которые были розданы на ПОУ",
+                            u"CASelMat::DoDataExchange"));
         return;
     }
     if (m_pMaterials == nullptr)

@@ -195,7 +195,8 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
     m_worker2.DX(dx, IDC_DIARY_WORKER2, T->m_pnWorker2, g_pTableWorkers, 0);
     m_worker3.DX(dx, IDC_DIARY_WORKER3, T->m_pnWorker3, g_pTableWorkers, 0);
     CEnum2* pProjects = nullptr;
-    if (auto* pConfig = g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr)
+    if (auto* pConfig =
+            g_pThisAPP != nullptr ? dynamic_cast<xConfiguration*>(g_pThisAPP->GetConfig()) : nullptr)
         if (auto* pLanguage = pConfig->GetCurrentConfigLanguage())
             pProjects = &pLanguage->m_PrjList;
     m_project.DX(dx, IDC_DIARY_PROJECT, T->m_pnProject, pProjects, dxRequired);
@@ -241,10 +242,10 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
                     m_sLoadedStamp = ReadStamp(S);
                 // Visits tabs first, each kind in the order the server gives its sheets.
                 for (int bRedir = 0; bRedir < 2; ++bRedir) {
-                    const CString table = bRedir ? g_pTableDailyRedirects->GetTableName()
-                                                 : g_pTableDailyVisits->GetTableName();
-                    CxResult r = pSQL->Query(u"SELECT * FROM " + table + u" WHERE " + table +
-                                             u".nReportID=" + S + u" GROUP BY " + table + u".nVedID");
+                    const CString table =
+                        bRedir ? g_pTableDailyRedirects->GetTableName() : g_pTableDailyVisits->GetTableName();
+                    CxResult r = pSQL->Query(u"SELECT * FROM " + table + u" WHERE " + table + u".nReportID=" +
+                                             S + u" GROUP BY " + table + u".nVedID");
                     while (r.isValid() && r.FetchRow()) {
                         const int v = static_cast<int>(r.LFieldValue(u"nVedID"));
                         NoteSheetNumber(v);
@@ -256,9 +257,9 @@ void CDDiary::DoDataExchange(CDataExchange* pDX) {
                 }
             }
         }
-        SetInfobarStringIcon(Tr(u"Дневник\nЕжедневный отчет по выдаче материалов и оказанию услуг",
-                                u"msgDiaryInfo"),
-                             IDI_DIARY);
+        SetInfobarStringIcon(
+            Tr(u"Дневник\nЕжедневный отчет по выдаче материалов и оказанию услуг", u"msgDiaryInfo"),
+            IDI_DIARY);
         AddControlTip(IDC_DIARY_ADDPAGE, Tr(u"Добавить ведомость", u"msgAddVedomost"));
         return;
     }
@@ -289,7 +290,8 @@ void CDDiary::OnFloatingInit(UINT nFlag) {
             }
             pSizer->Init();
         }
-        auto* pRule = RegisterFloatCtrl(new CFloatingCtrl(0.0, 1.0, IDC_DIARY_HEADER, IDC_DIARY_HEADER, 0, 0));
+        auto* pRule =
+            RegisterFloatCtrl(new CFloatingCtrl(0.0, 1.0, IDC_DIARY_HEADER, IDC_DIARY_HEADER, 0, 0));
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_TABS, 15, nullptr, pRule));
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_ADDPAGE, 6));
         RegisterFloatCtrl(new CFloatingCtrl(6579, 6));
@@ -368,10 +370,10 @@ void CDDiary::OnSetRecord(CDXRecord* pRecord, EditActions action, CDXList* pList
         if (d.date.GetStatus() == COleDateTime::valid)
             pSQLRecord->SetFieldValue(T->m_pdDate, d.date);
         for (const auto& [pField, nValue] : {std::pair<CxField*, int>{T->m_pnWorkPlace, d.nWorkPlace},
-                                            {T->m_pnWorker1, d.nWorker1},
-                                            {T->m_pnWorker2, d.nWorker2},
-                                            {T->m_pnWorker3, d.nWorker3},
-                                            {T->m_pnProject, d.nProject}}) {
+                                             {T->m_pnWorker1, d.nWorker1},
+                                             {T->m_pnWorker2, d.nWorker2},
+                                             {T->m_pnWorker3, d.nWorker3},
+                                             {T->m_pnProject, d.nProject}}) {
             if (nValue != -1)
                 pSQLRecord->SetFieldValue(pField, static_cast<LONG>(nValue));
         }
@@ -387,7 +389,8 @@ void CDDiary::OnSetRecord(CDXRecord* pRecord, EditActions action, CDXList* pList
     if (pSQLRecord != nullptr) {
         const LONG nGroup = static_cast<LONG>(pSQLRecord->LFieldValue(T->m_pnGroupID->GetColumn()));
         // The record quotes the flag as one column name, so it goes without its table.
-        pSQLRecord->SetFolderData(nGroup, 0, FieldNameFromFull(T->m_pbIsFolder->GetUpdateSQLFieldName()).GetString(),
+        pSQLRecord->SetFolderData(nGroup, 0,
+                                  FieldNameFromFull(T->m_pbIsFolder->GetUpdateSQLFieldName()).GetString(),
                                   T->m_pnGroupID);
     }
 }
@@ -422,8 +425,9 @@ CDXForm* CDDiary::OpenDraft(const CStatementDraft& draft) {
 void CDDiary::SelectClient(int nClientID) {
     for (int i = 0; i < m_tab.GetItemCount(); ++i) {
         TAB_WINDOWS* pTab = m_tab.GetTabData(i);
-        const bool bVisits = dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd) != nullptr ||
-                             (pTab->m_pClass != nullptr && pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
+        const bool bVisits =
+            dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd) != nullptr ||
+            (pTab->m_pClass != nullptr && pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
         if (!bVisits)
             continue;
         if (pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
@@ -451,10 +455,12 @@ CString CDDiary::ReadStamp(const CString& sReportID) {
     const CString S = sReportID;
     CxResult r = pSQL->Query(
         u"SELECT CONCAT_WS('|',dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,nProject,cComment,nGroupID,"
-        u"(SELECT CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,NPP,nItem,"
+        u"(SELECT "
+        u"CONCAT(COUNT(*),'.',IFNULL(MAX(ROWID),0),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,NPP,nItem,"
         u"nClientID,nCount))),0)) FROM " +
         CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + S +
-        u"),(SELECT CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
+        u"),(SELECT "
+        u"CONCAT(COUNT(*),'.',IFNULL(SUM(CRC32(CONCAT_WS(',',nVedID,nItem,nCount,nConsultKey))),0)) FROM " +
         CString(g_pTableDailyRedirects->GetTableName()) + u" WHERE nReportID=" + S + u")) FROM " +
         CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + S);
     return r.isValid() && r.FetchRow() ? CString(r.SFieldValue(0)) : CString();
@@ -464,8 +470,8 @@ void CDDiary::ReadStoredClients(const CString& sReportID, std::set<int>& clients
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return;
-    CxResult r = pSQL->Query(u"SELECT DISTINCT nClientID FROM " + CString(g_pTableDailyVisits->GetTableName()) +
-                             u" WHERE nReportID=" + sReportID);
+    CxResult r = pSQL->Query(u"SELECT DISTINCT nClientID FROM " +
+                             CString(g_pTableDailyVisits->GetTableName()) + u" WHERE nReportID=" + sReportID);
     while (r.isValid() && r.FetchRow())
         clients.insert(static_cast<int>(r.LFieldValue(u"nClientID")));
 }
@@ -474,9 +480,11 @@ BOOL CDDiary::DeleteSheets(const CString& sReportID) {
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
         return FALSE;
-    for (CxTable* pTable : {static_cast<CxTable*>(g_pTableDailyVisits), static_cast<CxTable*>(g_pTableDailyVisitsSubHDR),
-                            static_cast<CxTable*>(g_pTableDailyRedirects)}) {
-        CxResult r = pSQL->Query(u"DELETE FROM " + CString(pTable->GetTableName()) + u" WHERE nReportID=" + sReportID);
+    for (CxTable* pTable :
+         {static_cast<CxTable*>(g_pTableDailyVisits), static_cast<CxTable*>(g_pTableDailyVisitsSubHDR),
+          static_cast<CxTable*>(g_pTableDailyRedirects)}) {
+        CxResult r =
+            pSQL->Query(u"DELETE FROM " + CString(pTable->GetTableName()) + u" WHERE nReportID=" + sReportID);
         if (!r.isValid())
             return FALSE;
     }
@@ -491,10 +499,10 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
         return FALSE;
     const CString ids = JoinIDs(clients);
     const CString C = g_pTableClientData->GetTableName();
-    const CString latest = u"SELECT dv.nClientID,max(dDate) as dDate FROM " +
-                           CString(g_pTableDailyReport->GetTableName()) + u" as dr join " +
-                           CString(g_pTableDailyVisits->GetTableName()) +
-                           u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids + u")  group by nClientID";
+    const CString latest =
+        u"SELECT dv.nClientID,max(dDate) as dDate FROM " + CString(g_pTableDailyReport->GetTableName()) +
+        u" as dr join " + CString(g_pTableDailyVisits->GetTableName()) +
+        u" as dv on dv.nReportID=dr.rowid WHERE dv.nClientID in (" + ids + u")  group by nClientID";
     auto* pMySQL = dynamic_cast<CxMySQL*>(pSQL);
     if (pMySQL == nullptr || !pMySQL->ReadsCommitted()) {
         // A client with no visit left in any statement is not in the derived table and keeps the date.
@@ -514,7 +522,8 @@ BOOL CDDiary::UpdateLastVisits(const std::set<int>& clients) {
     std::map<int, CString> before;
     while (stored.FetchRow(-1)) {
         LPCTSTR pszDate = stored.RSFieldValue(1);
-        before[static_cast<int>(stored.LFieldValue(0))] = pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
+        before[static_cast<int>(stored.LFieldValue(0))] =
+            pszDate != nullptr ? SafeSQL(pszDate) : CString(u"NULL");
     }
     CxResult dates = pSQL->Query(latest);
     if (!dates.isValid())
@@ -551,8 +560,9 @@ std::optional<UINT> CDDiary::StoreOwnChecksum(CxSQL* pSQL) {
     for (int i = 0; i < m_tab.GetItemCount(); ++i) {
         TAB_WINDOWS* pTab = m_tab.GetTabData(i);
         auto* pPage = dynamic_cast<CDDiaryVisits*>(pTab->m_pCoWnd);
-        const bool bVisits = pPage != nullptr || (pTab->m_pClass != nullptr &&
-                                                  pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
+        const bool bVisits =
+            pPage != nullptr ||
+            (pTab->m_pClass != nullptr && pTab->m_pClass->IsDerivedFrom(RUNTIME_CLASS(CDDiaryVisits)));
         if (!bVisits)
             continue;
         if (pPage == nullptr || pTab->m_pWnd == nullptr || pTab->m_pWnd->GetSafeHwnd() == nullptr)
@@ -561,19 +571,21 @@ std::optional<UINT> CDDiary::StoreOwnChecksum(CxSQL* pSQL) {
         for (const CDDiaryVisits::AppliedVisit& v : pPage->GetAppliedVisits())
             rows.push_back({v.nItem, v.nRow, v.nClient, v.nCount});
     }
-    std::sort(rows.begin(), rows.end(),
-              [](const Row& a, const Row& b) { return a.nItem != b.nItem ? a.nItem < b.nItem : a.nRow < b.nRow; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.nItem != b.nItem ? a.nItem < b.nItem : a.nRow < b.nRow;
+    });
     if (nPages > 1)
         for (size_t i = 1; i < rows.size(); ++i)
             if (rows[i].nItem == rows[i - 1].nItem && rows[i].nRow == rows[i - 1].nRow)
                 return std::nullopt;
-    CxResult header = pSQL->Query(u"SELECT nWorkPlace,nWorker1,nWorker2,nWorker3,dDate,nRegionDataID FROM " +
-                                  CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + GetStatementID());
+    CxResult header =
+        pSQL->Query(u"SELECT nWorkPlace,nWorker1,nWorker2,nWorker3,dDate,nRegionDataID FROM " +
+                    CString(g_pTableDailyReport->GetTableName()) + u" WHERE ROWID=" + GetStatementID());
     // Another organisation's statement gets no checksum here.
     if (!header.isValid() || !header.FetchRow() || header.LFieldValue(5) != 0)
         return std::nullopt;
-    StatementCrc crc(header.LFieldValue(0), header.LFieldValue(1), header.LFieldValue(2), header.LFieldValue(3),
-                     StatementDateValue(header.SFieldValue(4)));
+    StatementCrc crc(header.LFieldValue(0), header.LFieldValue(1), header.LFieldValue(2),
+                     header.LFieldValue(3), StatementDateValue(header.SFieldValue(4)));
     if (rows.empty())
         crc.AddVisit(0, 0, 0);
     for (const Row& r : rows)
@@ -624,8 +636,9 @@ int CDDiary::CheckDuplicate() {
         return 0;
     }
     if (count.LFieldValue(0) > 1 &&
-        YesNo(Tr(u"Похожая ведомость уже имеется в базе данных, вы уверены, что хотите сохранить эту ведомость?",
-                 u"msgVedomoctEst")) != IDYES)
+        YesNo(Tr(
+            u"Похожая ведомость уже имеется в базе данных, вы уверены, что хотите сохранить эту ведомость?",
+            u"msgVedomoctEst")) != IDYES)
         return 0;
     return 1;
 }
@@ -705,8 +718,9 @@ bool CDDiary::ApplyOnce(CxSQL* pSQL, CDXRecord* pRecord) {
         // First of all, so that a save of this statement on another workstation is waited for and
         // then seen: the statement as it was when the form read it, or the save stops here.
         if ((mode == eaChangeRecord || mode == eaRemoveRecord) && !m_sLoadedStamp.IsEmpty()) {
-            CxResult locked = pSQL->Query(u"SELECT ROWID FROM " + CString(g_pTableDailyReport->GetTableName()) +
-                                          u" WHERE ROWID=" + sKeyBefore + u" FOR UPDATE");
+            CxResult locked =
+                pSQL->Query(u"SELECT ROWID FROM " + CString(g_pTableDailyReport->GetTableName()) +
+                            u" WHERE ROWID=" + sKeyBefore + u" FOR UPDATE");
             if (!locked.isValid() || ReadStamp(sKeyBefore) != m_sLoadedStamp) {
                 if (locked.isValid())
                     AddError(Tr(u"Ведомость изменена на другом рабочем месте после того, как вы ее открыли. "
@@ -754,7 +768,9 @@ namespace {
 class CDXFormSelfReg_CDDiary : public CDXFormSelfReg {
 public:
     CString GetFormName() override { return u"CDDiary"; }
-    CString GetFormTable() override { return g_pTableDailyReport != nullptr ? g_pTableDailyReport->GetTableName() : u"dailyreport"; }
+    CString GetFormTable() override {
+        return g_pTableDailyReport != nullptr ? g_pTableDailyReport->GetTableName() : u"dailyreport";
+    }
     DXEditorFactory GetEditorClass() override { return &CDDiary::CreateDXForm_CDDiary; }
     CDXForm* CreateEditorForm(CCoWnd* pCoWnd, LPCWSTR pszKey) override {
         return CDDiary::CreateDXForm_CDDiary(pCoWnd, pszKey, nullptr);

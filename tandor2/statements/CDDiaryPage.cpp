@@ -9,7 +9,9 @@ CDDiaryPage::CDDiaryPage() : CxDialog(0u, nullptr) {}
 
 CDDiaryPage::~CDDiaryPage() = default;
 
-CDDiary* CDDiaryPage::GetDiary() { return CDDiary::FindOf(this); }
+CDDiary* CDDiaryPage::GetDiary() {
+    return CDDiary::FindOf(this);
+}
 
 void CDDiaryPage::FollowReadOnly(CGridCtrl& grid, int bReadOnly) {
     grid.SetGridReadOnly(bReadOnly);

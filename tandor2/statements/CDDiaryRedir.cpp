@@ -32,8 +32,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIARY_REDIR,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_DIARY_REDIR, kTemplate);
 
 LPCWSTR Tr(LPCWSTR pszText, LPCWSTR pszKey) {
     return g_pThisAPP != nullptr ? g_pThisAPP->TranslateString(pszText, pszKey, TRUE) : pszText;
@@ -64,7 +64,8 @@ CDDiaryRedir::~CDDiaryRedir() = default;
 
 void CDDiaryRedir::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0)
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_DIARY_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
             ->m_nMinHeight = kGridMinHeight;
     CDDiaryPage::OnFloatingInit(nFlag);
 }
@@ -83,7 +84,10 @@ void CDDiaryRedir::AddRow(int nRow, int nItem, int nKind, const CString& sName) 
     const CString shown = GetCodeBeforeBackquote(sName);
     const CString caption = RowCaption(nKind, sName);
     const COLORREF crBack = ColorMix(GetColor(0x30000), 0x6BB7BD, 0.1);
-    m_grid.ItemsMapGetItemData(nRow, 0, 1)->SetReadOnly()->HTMLMode()->SetColor(crBack, static_cast<COLORREF>(-1));
+    m_grid.ItemsMapGetItemData(nRow, 0, 1)
+        ->SetReadOnly()
+        ->HTMLMode()
+        ->SetColor(crBack, static_cast<COLORREF>(-1));
     m_rows[{nItem, nKind}] = nRow;
     m_names[nRow] = shown;
     m_grid.SetItemText(nRow, 0, caption);
@@ -126,7 +130,8 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
                 const int nFlags = items.LFieldValue(u"nSpecFlags");
                 for (int nKind : kRedirKindOrder)
                     if ((nFlags & nKind) != 0)
-                        rows.push_back({items.LFieldValue(u"ROWID"), nKind, items.SFieldValue(u"cString"), u""});
+                        rows.push_back(
+                            {items.LFieldValue(u"ROWID"), nKind, items.SFieldValue(u"cString"), u""});
             }
         }
     }
@@ -139,8 +144,8 @@ void CDDiaryRedir::DoDataExchange(CDataExchange* pDX) {
         nFirstWidth = std::max(nFirstWidth, m_grid.CellWordsWidth(RowCaption(row.nKind, row.sName)));
     m_grid.Begin();
     m_grid.RegisterColumn(sFirst, nFirstWidth, 0, 1, static_cast<UINT>(-1));
-    m_nCountColumn = m_grid.RegisterColumn(Tr(u"Количество человек", u"msgCountOfMans"), 100, 0, 1,
-                                           static_cast<UINT>(-1));
+    m_nCountColumn =
+        m_grid.RegisterColumn(Tr(u"Количество человек", u"msgCountOfMans"), 100, 0, 1, static_cast<UINT>(-1));
     m_grid.GetColumnDef(m_nCountColumn)->EnableCalc()->SetAlign(2);
     m_grid.End();
     int nRow = 0;

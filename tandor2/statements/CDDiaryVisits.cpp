@@ -34,7 +34,8 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const DLGITEMTEMPLATE kItems[] = {
-    {WC_LISTVIEWW, u"", IDC_DIARY_VISITS_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 0, 0, 420, 206},
+    {WC_LISTVIEWW, u"", IDC_DIARY_VISITS_GRID, kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 0, 0, 420,
+     206},
     {u"BUTTON", u"Материалы и услуги", IDC_DIARY_SELECT_MATERIALS, kChild | WS_TABSTOP, 0, 0, 210, 80, 14},
     {u"BUTTON", u"Загрузить готовый пакет", IDC_DIARY_PACK, kChild | WS_TABSTOP, 0, 84, 210, 100, 14},
     // The service field writes with the big edit font; 14 units, as high as the buttons, hold its line.
@@ -51,8 +52,8 @@ const DLGTEMPLATE kTemplate{.style = WS_CHILD | DS_CONTROL | DS_SETFONT,
                             .pointSize = 8,
                             .items = kItems,
                             .itemCount = std::size(kItems)};
-const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program, IDD_DIARY_VISITS,
-                                              kTemplate);
+const platform::DialogRegistration s_template(u"tandor2", platform::ResourceModuleKind::Program,
+                                              IDD_DIARY_VISITS, kTemplate);
 
 // The print command: a blank form of the sheet.
 constexpr UINT kPrintCommand = 57607;
@@ -132,7 +133,8 @@ std::map<int, int> KindRanks(int nConfigGroup) {
     int nStart = 0;
     const int n = order.GetLength();
     for (int i = 0; i <= n; ++i) {
-        const bool bSep = i == n || order[i] == u',' || order[i] == u';' || order[i] == u'.' || order[i] == u' ';
+        const bool bSep =
+            i == n || order[i] == u',' || order[i] == u';' || order[i] == u'.' || order[i] == u' ';
         if (!bSep)
             continue;
         CString piece = order.Mid(nStart, i - nStart);
@@ -263,12 +265,12 @@ void CDDiaryVisits::CDDiaryVisitsGrid::OnDrawCtrl(CxMemDC* pDC, CPaintDC* pPaint
         if (nColumn == nClientColumn) {
             CRect rcText = rc;
             rcText.left += 2;
-            pDC->DrawText(TotalsCaption(), &rcText,
-                          DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+            pDC->DrawText(TotalsCaption(), &rcText, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
         } else {
             CRect rcText = rc;
             rcText.right -= 1 + 2;
-            pDC->DrawText(Num(GetTotal(nColumn)), &rcText, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS);
+            pDC->DrawText(Num(GetTotal(nColumn)), &rcText,
+                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_END_ELLIPSIS);
         }
     }
     if (pOldFont != nullptr)
@@ -300,7 +302,8 @@ void CDDiaryVisits::CDDiaryVisitsGrid::OnItemChanged(int nRow, int nColumn) {
         Invalidate(FALSE);
 }
 
-CxInplaceObject* CDDiaryVisits::CDDiaryVisitsGrid::CreateInplaceObject(int nRow, int nColumn, CItemData* pCell) {
+CxInplaceObject* CDDiaryVisits::CDDiaryVisitsGrid::CreateInplaceObject(int nRow, int nColumn,
+                                                                       CItemData* pCell) {
     CxInplaceObject* pObject = CGridCtrl::CreateInplaceObject(nRow, nColumn, pCell);
     if (pObject == nullptr)
         return nullptr;
@@ -321,7 +324,8 @@ int CDDiaryVisits::CDDiaryVisitsGrid::GetHeaderWidth(int nColumn) {
     if (nColumn < 0 || nColumn >= GetDeclaredCount())
         return -1;
     const int nVisible = GetColumnData(nColumn)->nVisibleIndex;
-    if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr && nVisible < GetHeaderCtrl()->GetItemCount()) {
+    if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr &&
+        nVisible < GetHeaderCtrl()->GetItemCount()) {
         HDITEM item{};
         item.mask = HDI_WIDTH;
         if (GetHeaderCtrl()->GetItem(nVisible, &item))
@@ -336,7 +340,8 @@ void CDDiaryVisits::CDDiaryVisitsGrid::SetHeaderWidth(int nColumn, int nWidth) {
     GetColumnData(nColumn)->nWidth = nWidth;
     GetColumnData(nColumn)->bFitWidth = 0;
     const int nVisible = GetColumnData(nColumn)->nVisibleIndex;
-    if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr && nVisible < GetHeaderCtrl()->GetItemCount()) {
+    if (nVisible >= 0 && GetHeaderCtrl()->GetSafeHwnd() != nullptr &&
+        nVisible < GetHeaderCtrl()->GetItemCount()) {
         HDITEM item{};
         item.mask = HDI_WIDTH;
         item.cxy = nWidth;
@@ -382,7 +387,8 @@ void CDDiaryVisits::OnFloatingInit(UINT nFlag) {
     if (nFlag == 0) {
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_PACK, kFloatBottom | kFloatLeft));
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_SELECT_MATERIALS, kFloatBottom | kFloatLeft));
-        RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_VISITS_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
+        RegisterFloatCtrl(
+            new CFloatingCtrl(IDC_DIARY_VISITS_GRID, kFloatTop | kFloatBottom | kFloatLeft | kFloatRight))
             ->m_nMinHeight = kGridMinHeight;
         RegisterFloatCtrl(new CFloatingCtrl(IDC_DIARY_SERVICE, kFloatBottom | kFloatLeft | kFloatRight));
     }
@@ -397,7 +403,8 @@ int CDDiaryVisits::FindColumn(const Key& key) const {
 LRESULT CDDiaryVisits::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DIARY_SELECTID)
         return OnSelectID(wParam, lParam);
-    if (message == WM_COMMAND && LOWORD(wParam) == IDC_DIARY_SELECT_MATERIALS && HIWORD(wParam) == BN_CLICKED) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_DIARY_SELECT_MATERIALS &&
+        HIWORD(wParam) == BN_CLICKED) {
         OnSelectMaterials();
         return 0;
     }
@@ -432,8 +439,9 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
         for (const CStatementDraft::Visit& v : pDraft->visits)
             if (v.nVedID == nVedID)
                 stored.push_back(v);
-        std::stable_sort(stored.begin(), stored.end(),
-                         [](const CStatementDraft::Visit& a, const CStatementDraft::Visit& b) { return a.nNPP < b.nNPP; });
+        std::stable_sort(
+            stored.begin(), stored.end(),
+            [](const CStatementDraft::Visit& a, const CStatementDraft::Visit& b) { return a.nNPP < b.nNPP; });
     } else {
         stored = ReadSheetVisits(S, V);
     }
@@ -453,7 +461,8 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
                                  u" AND dailyvisitssubhdr.nVedID=" + V + u" ORDER BY dailyvisitssubhdr.nPos");
         int nCounter = 0;
         while (r.isValid() && r.FetchRow()) {
-            const TMPS t{static_cast<int>(r.LFieldValue(u"nKeyFirst")), static_cast<int>(r.LFieldValue(u"nKeySecond")),
+            const TMPS t{static_cast<int>(r.LFieldValue(u"nKeyFirst")),
+                         static_cast<int>(r.LFieldValue(u"nKeySecond")),
                          static_cast<int>(r.LFieldValue(u"nWidth"))};
             if (t.nKeyFirst != -1 && presentSet.count(t.nKeyFirst) == 0)
                 continue;
@@ -541,7 +550,8 @@ void CDDiaryVisits::DoDataExchange(CDataExchange* pDX) {
     FollowDiaryReadOnly(m_grid);
 }
 
-std::vector<CStatementDraft::Visit> CDDiaryVisits::ReadSheetVisits(const CString& sReportID, const CString& sVedID) {
+std::vector<CStatementDraft::Visit> CDDiaryVisits::ReadSheetVisits(const CString& sReportID,
+                                                                   const CString& sVedID) {
     std::vector<CStatementDraft::Visit> visits;
     CxSQL* pSQL = CxSQL::Resolve(nullptr);
     if (pSQL == nullptr)
@@ -583,10 +593,12 @@ CString CDDiaryVisits::CellValue(int nRow, int nColumn) {
 }
 
 void CDDiaryVisits::PreserveColumns(const std::set<int>& withData, const std::set<int>& requested,
-                                    std::map<Key, TSDATA>& saved, std::map<int, std::vector<Key>>& byPosition) {
+                                    std::map<Key, TSDATA>& saved,
+                                    std::map<int, std::vector<Key>>& byPosition) {
     const int nRows = m_grid.GetItemCount();
     for (auto& [key, data] : m_columns) {
-        const bool bStays = key == kClientKey || withData.count(key.first) != 0 || requested.count(key.first) != 0;
+        const bool bStays =
+            key == kClientKey || withData.count(key.first) != 0 || requested.count(key.first) != 0;
         if (data.bShown && bStays) {
             TSDATA& s = saved[key];
             const int nColumn = data.nPos;
@@ -643,9 +655,10 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
         }
         if (IsConsultation(pRow->nType)) {
             if ((pRow->nSpecFlags & kByCode) == 0) {
-                CString text = Tr(u"Консультация <b>{name}</b> не ведется больше по коду.\nСохранине ведомости "
-                                  u"может нарушить ее структуру",
-                                  u"msgConsNoCodeMore");
+                CString text =
+                    Tr(u"Консультация <b>{name}</b> не ведется больше по коду.\nСохранине ведомости "
+                       u"может нарушить ее структуру",
+                       u"msgConsNoCodeMore");
                 text.Replace(u"{name}", SafeHTML(pRow->sName));
                 AddError(text);
             }
@@ -662,7 +675,8 @@ void CDDiaryVisits::UpdateColumns(const CxArray<int>& materials) {
                     continue;
                 }
                 auto rank = ranks.find(bit);
-                const int nPos = rank != ranks.end() && bListed ? nStart + rank->second + 1 : nStart + 40 + nUnranked++;
+                const int nPos =
+                    rank != ranks.end() && bListed ? nStart + rank->second + 1 : nStart + 40 + nUnranked++;
                 nHighest = std::max(nHighest, nPos);
                 const CString caption = KindCaption(pRow->sName, bit);
                 if (auto it = m_columns.find(key); it != m_columns.end())
@@ -896,15 +910,16 @@ void AppendNumber(std::u16string& out, int n) {
 }
 } // namespace
 
-bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID, const std::vector<AppliedVisit>& rows,
+bool CDDiaryVisits::InsertVisitRows(CxSQL* pSQL, int nReportID, int nVedID,
+                                    const std::vector<AppliedVisit>& rows,
                                     const std::vector<CString>* pRowIDs) {
     // Rows written over stored ones keep their ROWID: only the values change, in place.
-    const std::u16string head = u"INSERT INTO " +
-                                std::u16string(CString(g_pTableDailyVisits->GetTableName()).GetString()) +
-                                (pRowIDs != nullptr ? u" (ROWID," : u" (") +
-                                u"nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
+    const std::u16string head =
+        u"INSERT INTO " + std::u16string(CString(g_pTableDailyVisits->GetTableName()).GetString()) +
+        (pRowIDs != nullptr ? u" (ROWID," : u" (") + u"nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES ";
     const std::u16string tail =
-        pRowIDs != nullptr ? u" ON DUPLICATE KEY UPDATE nClientID=VALUES(nClientID),nCount=VALUES(nCount)" : u"";
+        pRowIDs != nullptr ? u" ON DUPLICATE KEY UPDATE nClientID=VALUES(nClientID),nCount=VALUES(nCount)"
+                           : u"";
     std::u16string sql;
     for (size_t i = 0; i < rows.size();) {
         sql = head;
@@ -940,7 +955,8 @@ int CDDiaryVisits::Apply() {
     const CString V = GetVedIDText();
     // Checked: the layout has no unique key, so rows left behind would be stored twice. The visits
     // are compared with the stored ones further down.
-    CxResult deleted = pSQL->Query(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=" + S + u" AND nVedID=" + V);
+    CxResult deleted =
+        pSQL->Query(u"DELETE FROM dailyvisitssubhdr WHERE nReportID=" + S + u" AND nVedID=" + V);
     if (!deleted.isValid())
         return 0;
     const int nClientColumn = FindColumn(kClientKey);
@@ -979,20 +995,22 @@ int CDDiaryVisits::Apply() {
         const DirRows::Row* pRow = nService > 0 ? dir.Get(nService) : nullptr;
         if (pRow != nullptr && IsConsultation(pRow->nType)) {
             if ((pRow->nSpecFlags & kByCode) == 0) {
-                ShowErrorTip(&m_services, u"%s",
-                             Tr(u"Нельзя выбирать консультацию и перенаправление, если в нем не отмечен учет по "
-                                u"коду",
-                                kApplyKey));
+                ShowErrorTip(
+                    &m_services, u"%s",
+                    Tr(u"Нельзя выбирать консультацию и перенаправление, если в нем не отмечен учет по "
+                       u"коду",
+                       kApplyKey));
                 return 0;
             }
             int nBits = 0;
             for (int b = pRow->nSpecFlags; b != 0; b &= b - 1)
                 ++nBits;
             if (nBits != 2) {
-                ShowErrorTip(&m_services, u"%s",
-                             Tr(u"Нельзя выбирать консультацию и перенаправление, если в нем отмечено несколько "
-                                u"полей",
-                                kApplyKey));
+                ShowErrorTip(
+                    &m_services, u"%s",
+                    Tr(u"Нельзя выбирать консультацию и перенаправление, если в нем отмечено несколько "
+                       u"полей",
+                       kApplyKey));
                 return 0;
             }
             nKindValue = pRow->nSpecFlags & ~kByCode;
@@ -1037,7 +1055,8 @@ int CDDiaryVisits::Apply() {
                     auto it = visitMap.find({j, nItem});
                     const bool bExists = it != visitMap.end();
                     int nStored = bExists ? it->second.nValue : 0;
-                    if ((bExists && it->second.bPlain) || !Accumulator::Add(nStored, bExists, nFlag, v, bThisResult)) {
+                    if ((bExists && it->second.bPlain) ||
+                        !Accumulator::Add(nStored, bExists, nFlag, v, bThisResult)) {
                         bCorrupt = true;
                         continue;
                     }
@@ -1069,21 +1088,24 @@ int CDDiaryVisits::Apply() {
     // stored rows are keyed like the grid's, by row number and item; a key stored twice goes, a
     // row whose client or count changed is written over in place.
     std::map<std::pair<int, int>, std::pair<int, int>> kept; // key -> (client, count) stored once
-    std::map<std::pair<int, int>, CString> changed; // key -> ROWID
+    std::map<std::pair<int, int>, CString> changed;          // key -> ROWID
     {
-        CxResult stored = pSQL->Query(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
-                                      S + u" AND nVedID=" + V);
+        CxResult stored =
+            pSQL->Query(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" + S +
+                        u" AND nVedID=" + V);
         if (!stored.isValid())
             return 0;
         std::vector<CString> gone;
         std::map<std::pair<int, int>, bool> seen;
         while (stored.FetchRow(-1)) {
-            const std::pair<int, int> key{static_cast<int>(stored.LFieldValue(1)), static_cast<int>(stored.LFieldValue(2))};
+            const std::pair<int, int> key{static_cast<int>(stored.LFieldValue(1)),
+                                          static_cast<int>(stored.LFieldValue(2))};
             const auto wanted = visitMap.find(key);
             const bool bTwice = !seen.emplace(key, true).second;
             if (wanted == visitMap.end() || bTwice)
                 gone.push_back(stored.SFieldValue(0));
-            else if (wanted->second.nClient == stored.LFieldValue(3) && wanted->second.nValue == stored.LFieldValue(4))
+            else if (wanted->second.nClient == stored.LFieldValue(3) &&
+                     wanted->second.nValue == stored.LFieldValue(4))
                 kept[key] = {wanted->second.nClient, wanted->second.nValue};
             else
                 changed[key] = stored.SFieldValue(0);

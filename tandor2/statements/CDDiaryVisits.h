@@ -128,7 +128,8 @@ public:
     const CxArray<int>& GetSelectedMaterials() const { return m_selected; }
     CxSqlComboList& GetServiceList() { return m_services; }
     // One stored sheet's visit rows in NPP order (the rows a copy or a change loads).
-    static std::vector<CStatementDraft::Visit> ReadSheetVisits(const CString& sReportID, const CString& sVedID);
+    static std::vector<CStatementDraft::Visit> ReadSheetVisits(const CString& sReportID,
+                                                               const CString& sVedID);
     // The grid column of a key; -1 when it has none.
     int FindColumn(const Key& key) const;
     // The text of the last pack operation (the pack button's tooltip).

@@ -17,17 +17,21 @@ constexpr int kMaterialGroupMask = 0x0FFF0000;
 constexpr int kServiceGroup = 0x40000;
 constexpr int kConsultGroup = 0x70000;
 
-inline bool IsConsultation(int nType) { return (nType & kMaterialGroupMask) == kConsultGroup; }
-inline bool IsService(int nType) { return (nType & kMaterialGroupMask) == kServiceGroup; }
+inline bool IsConsultation(int nType) {
+    return (nType & kMaterialGroupMask) == kConsultGroup;
+}
+inline bool IsService(int nType) {
+    return (nType & kMaterialGroupMask) == kServiceGroup;
+}
 
 // The kind columns a consultation records, from its directory flags: 2 up to 512 doubling; with the
 // result kind 64, the bits 128 and 256 are its values, not kinds.
 std::vector<int> KindsOf(int nSpecFlags);
 
 struct KindCell {
-    int nKind;       // the column's kind bit (64 for the result)
-    CString sText;   // "1"/"0" for a kind, the result id (empty for none) for the result
-    bool bUnlisted;  // the flags no longer list this kind, but the stored value has it
+    int nKind;      // the column's kind bit (64 for the result)
+    CString sText;  // "1"/"0" for a kind, the result id (empty for none) for the result
+    bool bUnlisted; // the flags no longer list this kind, but the stored value has it
 };
 
 // The cells of one stored consultation value: every kind the flags list, and every kind or result

@@ -23,7 +23,8 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-constexpr DWORD kMultiEdit = kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
+constexpr DWORD kMultiEdit =
+    kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
 constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
 const DLGITEMTEMPLATE kItems[] = {
     {u"STATIC", u"", 5117, kChild, 0, 6, 6, 48, 320},
@@ -82,7 +83,8 @@ constexpr LPCWSTR kDelimiters = u";\t\n";
 constexpr LPCWSTR kAutoAdd = u"; ";
 
 CString Tr(LPCWSTR pszText, LPCWSTR pszKey) {
-    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE)) : CString(pszText);
+    return g_pThisAPP != nullptr ? CString(g_pThisAPP->TranslateString(pszText, pszKey, TRUE))
+                                 : CString(pszText);
 }
 
 xConfiguration::xLanguage* CurrentLanguage() {
@@ -157,7 +159,8 @@ CString CDTraining::OnApplyFilter(CxExecuter* pExecuter, int) {
     if (m_nGroupID == -1 || pExecuter == nullptr || g_pTableStrToID == nullptr)
         return CString();
     CString condition;
-    condition.Format(u"%s=%ld", pExecuter->RegisterField(g_pTableStrToID->m_pnGroupID).GetString(), m_nGroupID);
+    condition.Format(u"%s=%ld", pExecuter->RegisterField(g_pTableStrToID->m_pnGroupID).GetString(),
+                     m_nGroupID);
     return condition;
 }
 
@@ -253,8 +256,8 @@ void CDTraining::OnListChecked() {
         const CString notFound = nBreak < 0 ? error : error.Left(nBreak);
         const CString repeated = nBreak < 0 ? CString() : error.Mid(nBreak + 1);
         if (!notFound.IsEmpty())
-            marks += u" <font color=red>" + Tr(u"Не найдены:", u"msgCliNotFound") + u" <b>" + SafeHTML(notFound) +
-                     u"</b></font>";
+            marks += u" <font color=red>" + Tr(u"Не найдены:", u"msgCliNotFound") + u" <b>" +
+                     SafeHTML(notFound) + u"</b></font>";
         if (!repeated.IsEmpty()) {
             if (!marks.IsEmpty())
                 marks += u", ";
@@ -278,9 +281,12 @@ void CDTraining::DoDataExchange(CDataExchange* pDX) {
     // children objects of their classes.
     if (dx.IsLoad()) {
         const std::pair<CWnd*, UINT> owned[] = {
-            {&m_participants, IDC_TRAINING_PARTICIPANTS}, {&m_header, IDC_TRAINING_HEADER},
-            {&m_topic, IDC_TRAINING_TOPIC},               {&m_type, IDC_TRAINING_TYPE},
-            {&m_donor, IDC_TRAINING_DONOR},               {&m_date, IDC_TRAINING_DATE},
+            {&m_participants, IDC_TRAINING_PARTICIPANTS},
+            {&m_header, IDC_TRAINING_HEADER},
+            {&m_topic, IDC_TRAINING_TOPIC},
+            {&m_type, IDC_TRAINING_TYPE},
+            {&m_donor, IDC_TRAINING_DONOR},
+            {&m_date, IDC_TRAINING_DATE},
         };
         for (const auto& [pControl, nID] : owned)
             dx.DX(*pControl, nID, static_cast<CAutoCompleteManager*>(nullptr));
@@ -290,8 +296,8 @@ void CDTraining::DoDataExchange(CDataExchange* pDX) {
     BindText(dx, IDC_TRAINING_TRAINERS, T->m_pcTrainers, 0, u"mycompletes");
     BindText(dx, IDC_TRAINING_PROGRAM, T->m_pcComment, 0, u"mycompletes");
     BindText(dx, IDC_TRAINING_NOTE, T->m_pcFCompanyName, dxNullIfDisabled, u"companynames");
-    m_type.DX(dx, IDC_TRAINING_TYPE, T->m_pnTrainingType, pLanguage != nullptr ? &pLanguage->m_TrainingType : nullptr,
-              dxRequired);
+    m_type.DX(dx, IDC_TRAINING_TYPE, T->m_pnTrainingType,
+              pLanguage != nullptr ? &pLanguage->m_TrainingType : nullptr, dxRequired);
     dx.DX(IDC_TRAINING_COUNT, T->m_pnNumberOfClients, dxRequired);
     dx.DX(IDC_TRAINING_DAYS, T->m_pnTimeInHours, dxRequired);
     dx.DX(m_date, IDC_TRAINING_DATE, T->m_pdDate, dxRequired);
@@ -310,15 +316,17 @@ void CDTraining::DoDataExchange(CDataExchange* pDX) {
     pGroup->End();
     if (dx.IsLoad())
         m_topic.SetPopupMode(1);
-    m_topic.DX(dx, IDC_TRAINING_TOPIC, T->m_pnTopicID, pLanguage != nullptr ? &pLanguage->m_TrainingCat : nullptr,
-               dxRequired);
+    m_topic.DX(dx, IDC_TRAINING_TOPIC, T->m_pnTopicID,
+               pLanguage != nullptr ? &pLanguage->m_TrainingCat : nullptr, dxRequired);
     m_donor.DX(dx, IDC_TRAINING_DONOR, T->m_pnDonorID, g_pTableDonors, dxRequired);
 
     if (dx.IsLoad()) {
-        SetInfobarStringIcon(Tr(u"Тренинг\nРедактирование отчета по тренингу", u"msgTraningRedOtchet"), IDI_TRAINING);
+        SetInfobarStringIcon(Tr(u"Тренинг\nРедактирование отчета по тренингу", u"msgTraningRedOtchet"),
+                             IDI_TRAINING);
         CDXRecord* pRecord = GetDXRecord();
-        const LONG nForType =
-            pRecord != nullptr && pRecord->HasData() ? _wtol(dx.SFieldValue(T->m_pnForType, u"1").GetString()) : 1;
+        const LONG nForType = pRecord != nullptr && pRecord->HasData()
+                                  ? _wtol(dx.SFieldValue(T->m_pnForType, u"1").GetString())
+                                  : 1;
         InitParticipantList(nForType);
         OnAudienceChanged();
         if (m_participants.GetDirKeyField() != nullptr && pRecord != nullptr)
@@ -346,8 +354,7 @@ int CDTraining::OnApply() {
             return 0;
         CxExecuter remove(g_pTableTrainingsSubData);
         remove.AWhereField(g_pTableTrainingsSubData->m_pnTrainingID,
-                           static_cast<LONG>(_wtol(pRecord->GetDXIndex().GetString())),
-                           u"AND");
+                           static_cast<LONG>(_wtol(pRecord->GetDXIndex().GetString())), u"AND");
         return remove.ExecDelete(pSQL) ? 1 : 0;
     }
     return m_participants.Save(pRecord->GetDXIndex(), TRUE);

@@ -41,7 +41,7 @@ struct TrainingAudience {
     long nGroupID;
 };
 inline constexpr TrainingAudience kTrainingAudiences[] = {
-    {5119, 1, -1}, {5120, 2, -1}, {5132, 3, 3}, {5133, 4, 4},    {5134, 5, 5},
+    {5119, 1, -1}, {5120, 2, -1}, {5132, 3, 3}, {5133, 4, 4},   {5134, 5, 5},
     {6619, 6, 6},  {6621, 7, 7},  {6700, 8, 8}, {6701, 9, 999},
 };
 

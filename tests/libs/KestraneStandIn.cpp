@@ -26,7 +26,8 @@ std::u16string Utf16(const std::string& text) {
         char32_t code = c;
         size_t length = 1;
         if (c >= 0xF0 && i + 3 < text.size() + 0) {
-            code = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) | (text[i + 3] & 0x3Fu);
+            code = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
+                   (text[i + 3] & 0x3Fu);
             length = 4;
         } else if (c >= 0xE0 && i + 2 < text.size()) {
             code = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
@@ -88,7 +89,8 @@ std::string Literal(const std::string& value) {
 
 class StandInReader : public CKestrane {
 public:
-    StandInReader(const std::string& path, CKestrane_Callback* pCallback) : m_path(path), m_pCallback(pCallback) {
+    StandInReader(const std::string& path, CKestrane_Callback* pCallback)
+        : m_path(path), m_pCallback(pCallback) {
         std::ifstream in(path, std::ios::binary);
         std::string line;
         m_bValid = Next(in, line) && line == "tandor1-standin";
@@ -116,7 +118,8 @@ public:
             if (line.rfind("message ", 0) == 0) {
                 const size_t blank = line.find(' ', 8);
                 const int kind = std::stoi(line.substr(8, blank - 8));
-                m_pCallback->Message(Utf16(blank == std::string::npos ? "" : line.substr(blank + 1)).c_str(), kind);
+                m_pCallback->Message(Utf16(blank == std::string::npos ? "" : line.substr(blank + 1)).c_str(),
+                                     kind);
             } else if (line.rfind("table ", 0) == 0) {
                 const size_t blank = line.find(' ', 6);
                 table = line.substr(6, blank - 6);

@@ -65,8 +65,8 @@ bool Encloses(HWND h) {
         return (style & BS_TYPEMASK) == BS_GROUPBOX;
     if (c == u"static") {
         const LONG type = style & SS_TYPEMASK;
-        return type == SS_ETCHEDFRAME || type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME ||
-               type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT;
+        return type == SS_ETCHEDFRAME || type == SS_BLACKFRAME || type == SS_GRAYFRAME ||
+               type == SS_WHITEFRAME || type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT;
     }
     return c.find(u"tab") != std::u16string::npos;
 }
@@ -107,8 +107,9 @@ void Visible(HWND parent, std::vector<HWND>& out) {
         const CRect client = ScreenClient(parent);
         CRect shows;
         shows.IntersectRect(&rc, &client);
-        const bool hidden = std::any_of(above.begin(), above.end(),
-                                        [&](const CRect& a) { return both.IntersectRect(&a, &shows) && both == shows; });
+        const bool hidden = std::any_of(above.begin(), above.end(), [&](const CRect& a) {
+            return both.IntersectRect(&a, &shows) && both == shows;
+        });
         above.push_back(rc);
         if (hidden)
             continue;
@@ -116,7 +117,6 @@ void Visible(HWND parent, std::vector<HWND>& out) {
         Visible(h, out);
     }
 }
-
 
 // Whether the window's scroll bar across that axis leads somewhere: what lies past its client area
 // that way can be brought into sight.
@@ -150,7 +150,8 @@ std::vector<std::u16string> CaptionWords(const std::u16string& caption) {
         }
         if (caption[i] == u'&') {
             const size_t end = caption.find(u';', i);
-            const std::u16string name = end != std::u16string::npos ? caption.substr(i + 1, end - i - 1) : u"";
+            const std::u16string name =
+                end != std::u16string::npos ? caption.substr(i + 1, end - i - 1) : u"";
             static const std::pair<const char16_t*, char16_t> kEntities[] = {
                 {u"nbsp", u'\u00A0'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}};
             const auto* it = std::find_if(std::begin(kEntities), std::end(kEntities),
@@ -190,7 +191,8 @@ void HeaderWordsFit(HWND header, std::vector<std::string>& faults) {
         item.mask = HDI_TEXT | HDI_WIDTH;
         item.pszText = text;
         item.cchTextMax = 256;
-        if (::SendMessage(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == 0 ||
+        if (::SendMessage(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) ==
+                0 ||
             item.cxy <= 0)
             continue;
         for (std::u16string word : CaptionWords(text)) {
@@ -198,9 +200,9 @@ void HeaderWordsFit(HWND header, std::vector<std::string>& faults) {
             SIZE size{};
             ::GetTextExtentPoint32(dc, word.c_str(), static_cast<int>(word.size()), &size);
             if (size.cx > item.cxy - kCaptionMargins)
-                faults.push_back(Describe(header) + ": the word «" + Utf8(word) + "» of the caption «" + Utf8(text) +
-                                 "» is " + std::to_string(size.cx) + " pixels wide, its column " +
-                                 std::to_string(item.cxy));
+                faults.push_back(Describe(header) + ": the word «" + Utf8(word) + "» of the caption «" +
+                                 Utf8(text) + "» is " + std::to_string(size.cx) +
+                                 " pixels wide, its column " + std::to_string(item.cxy));
         }
     }
     ::SelectObject(dc, old);
@@ -245,7 +247,8 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         const CRect client = ScreenClient(parent);
         // A scrolled parent moves its children out of sight along the axis its bar scrolls, an MDI
         // client its windows, a list its header past a narrow client.
-        const bool scrolls = ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
+        const bool scrolls =
+            ClassOf(parent) == u"mdiclient" || (ClassOf(h) == u"sysheader32" && ShowsData(parent));
         const bool outAcross = rc.left < client.left || rc.right > client.right;
         const bool outDown = rc.top < client.top || rc.bottom > client.bottom;
         const bool out = (outAcross && !Scrolls(parent, SB_HORZ)) || (outDown && !Scrolls(parent, SB_VERT));
@@ -286,7 +289,8 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
     for (HWND h : all) {
         // The tests' own host windows paint nothing of the program's; a transparent window shows
         // what lies below it.
-        if (ClassOf(h).rfind(u"wintestlog", 0) == 0 || (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0)
+        if (ClassOf(h).rfind(u"wintestlog", 0) == 0 ||
+            (::GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0)
             continue;
         Blank(h, ScreenClient(h));
         if (h != top) {
@@ -297,7 +301,8 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         // What others have pending paints first, so that only this window draws what is recorded.
         ::RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         platform::gdi::RecordDrawnTexts(true);
-        ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN | RDW_UPDATENOW);
+        ::RedrawWindow(h, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN | RDW_UPDATENOW);
         // Texts drawn through a memory DC belong to the window that painted.
         for (platform::gdi::DrawnText& d : platform::gdi::TakeDrawnTexts()) {
             if (d.hwnd == nullptr)
@@ -330,27 +335,30 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
             const auto* row = reinterpret_cast<const QRgb*>(image->constScanLine(y));
             int run = 0;
             for (int x = left; x <= right; ++x) {
-                const bool blank = x < right && (row[x] & 0xFFFFFFu) == kUnpainted &&
-                                   std::none_of(covered.begin(), covered.end(),
-                                                [&](const CRect& r) { return r.PtInRect(CPoint(x, y)) != FALSE; }) &&
-                                   (!shaped || ::PtInRegion(shape, x, y));
+                const bool blank =
+                    x < right && (row[x] & 0xFFFFFFu) == kUnpainted &&
+                    std::none_of(covered.begin(), covered.end(),
+                                 [&](const CRect& r) { return r.PtInRect(CPoint(x, y)) != FALSE; }) &&
+                    (!shaped || ::PtInRegion(shape, x, y));
                 if (blank) {
                     ++run;
                     continue;
                 }
                 if (run >= 4 && runs++ == 0)
-                    first = std::to_string(run) + " pixels from (" + std::to_string(x - run - origin.x) + ", " +
-                            std::to_string(y - origin.y) + ")";
+                    first = std::to_string(run) + " pixels from (" + std::to_string(x - run - origin.x) +
+                            ", " + std::to_string(y - origin.y) + ")";
                 run = 0;
             }
         }
         ::DeleteObject(shape);
         if (runs > 0)
-            faults.push_back(Describe(h) + " is unpainted in " + std::to_string(runs) + " rows, first " + first);
+            faults.push_back(Describe(h) + " is unpainted in " + std::to_string(runs) + " rows, first " +
+                             first);
     }
 
     // The whole window painted again, as it shows.
-    ::RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(top, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 
     // Texts.
     std::map<std::tuple<HWND, LONG, LONG>, std::pair<int, int>> columns; // drawn, shortened
@@ -376,14 +384,15 @@ std::vector<std::string> DrawnWindowFaults(HWND top) {
         } else if (d.shortened) {
             faults.push_back(where + "«" + text + "» is cut to «" + shown + "»");
         } else if (d.overflows) {
-            faults.push_back(where + "«" + text + "» is wider than its " + std::to_string(d.rect.right - d.rect.left) +
-                             " pixels");
+            faults.push_back(where + "«" + text + "» is wider than its " +
+                             std::to_string(d.rect.right - d.rect.left) + " pixels");
         }
     }
     for (const auto& [key, count] : columns)
         if (count.second == count.first && (count.first >= 2 || !ShowsData(std::get<0>(key))))
-            faults.push_back(Describe(std::get<0>(key)) + ": the column at " + std::to_string(std::get<1>(key)) +
-                             " cuts every text, e.g. «" + example[key] + "»");
+            faults.push_back(Describe(std::get<0>(key)) + ": the column at " +
+                             std::to_string(std::get<1>(key)) + " cuts every text, e.g. «" + example[key] +
+                             "»");
     for (HWND h : all)
         if (ClassOf(h) == u"sysheader32")
             HeaderWordsFit(h, faults);

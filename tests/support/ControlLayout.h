@@ -26,8 +26,8 @@ inline ::testing::AssertionResult HoldsItsFontsLine(CWnd* pEdit) {
     dc.SelectObject(old);
     if (client.Height() >= 1 + tm.tmHeight)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "client area " << client.Height() << " high, the line "
-                                         << 1 + tm.tmHeight;
+    return ::testing::AssertionFailure()
+           << "client area " << client.Height() << " high, the line " << 1 + tm.tmHeight;
 }
 
 // The ids of each pair of visible children of the window whose rectangles overlap.

@@ -63,10 +63,12 @@ bool RanAgainWithoutQuarantine() {
         return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    const ChildTestResult child = RunChildTest(
-        name, {"ASAN_OPTIONS=" + (given.empty() ? std::string() : given + ":") + kOff}, 900, {"ASAN_OPTIONS="});
+    const ChildTestResult child =
+        RunChildTest(name, {"ASAN_OPTIONS=" + (given.empty() ? std::string() : given + ":") + kOff}, 900,
+                     {"ASAN_OPTIONS="});
     // Passed, not skipped.
-    EXPECT_TRUE(child.passed && child.output.find("[       OK ] " + name) != std::string::npos) << child.output;
+    EXPECT_TRUE(child.passed && child.output.find("[       OK ] " + name) != std::string::npos)
+        << child.output;
     return true;
 #else
     return false;

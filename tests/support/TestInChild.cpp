@@ -59,8 +59,8 @@ ChildEnd WaitForChild(pid_t pid) {
     return end;
 }
 
-ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
-                             int nSeconds, const std::vector<std::string>& dropped) {
+ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv, int nSeconds,
+                             const std::vector<std::string>& dropped) {
     ChildTestResult result;
     // The output goes to an unlinked file: a pipe could fill up while the parent waits.
     char name[] = "/tmp/pelmar-child-XXXXXX";

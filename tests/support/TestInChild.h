@@ -34,7 +34,7 @@ ChildEnd WaitForChild(pid_t pid);
 
 // Runs the test to its end; a child still running after nSeconds is killed. The environment is
 // made as SpawnChildTest makes it.
-ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv,
-                             int nSeconds, const std::vector<std::string>& dropped = {});
+ChildTestResult RunChildTest(const std::string& test, const std::vector<std::string>& extraEnv, int nSeconds,
+                             const std::vector<std::string>& dropped = {});
 
 } // namespace testsupport

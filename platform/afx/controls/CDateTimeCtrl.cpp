@@ -91,7 +91,8 @@ BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMinRange, const COleDateTime* 
 }
 
 COLORREF CDateTimeCtrl::SetMonthCalColor(int iColor, COLORREF ref) {
-    return static_cast<COLORREF>(SendMessage(DTM_SETMCCOLOR, static_cast<WPARAM>(iColor), static_cast<LPARAM>(ref)));
+    return static_cast<COLORREF>(
+        SendMessage(DTM_SETMCCOLOR, static_cast<WPARAM>(iColor), static_cast<LPARAM>(ref)));
 }
 
 COLORREF CDateTimeCtrl::GetMonthCalColor(int iColor) const {
@@ -163,7 +164,8 @@ DWORD CMonthCalCtrl::GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) 
 }
 
 COLORREF CMonthCalCtrl::SetColor(int nRegion, COLORREF ref) {
-    return static_cast<COLORREF>(SendMessage(MCM_SETCOLOR, static_cast<WPARAM>(nRegion), static_cast<LPARAM>(ref)));
+    return static_cast<COLORREF>(
+        SendMessage(MCM_SETCOLOR, static_cast<WPARAM>(nRegion), static_cast<LPARAM>(ref)));
 }
 
 COLORREF CMonthCalCtrl::GetColor(int nRegion) const {

@@ -48,8 +48,8 @@ __attribute__((no_sanitize("address", "thread"))) size_t wcslen(const char16_t* 
     mask &= 0xFFFFu << (address & 15);
     while (mask == 0) {
         block += 16;
-        mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+        mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
     }
     return static_cast<size_t>(block + __builtin_ctz(mask) - reinterpret_cast<const char*>(s)) / 2;
 }

@@ -39,7 +39,6 @@ static_assert(sizeof(DECIMAL) == 16 && alignof(DECIMAL) == 8);
 #define VARCMP_NULL 3
 #endif
 
-
 // Arithmetic. The result may be one of the operands. Operands with a scale above 28 or a sign byte
 // other than 0 and 0x80 give E_INVALIDARG.
 HRESULT VarDecAdd(const DECIMAL* pdecLeft, const DECIMAL* pdecRight, DECIMAL* pdecResult);

@@ -33,7 +33,7 @@ bool IsWildcard(char16_t c) {
 }
 
 std::mutex g_currentMutex;
-std::u16string g_current; // empty until first used
+std::u16string g_current;  // empty until first used
 bool g_currentSet = false; // SetCurrentFolder has succeeded
 
 std::u16string ProcessWorkingFolder() {
@@ -199,9 +199,13 @@ bool FindNoCase(const std::string& nativeDir, std::u16string_view name, std::str
 
 } // namespace
 
-std::string ToNativeText(std::u16string_view text) { return Utf16ToUtf8(text); }
+std::string ToNativeText(std::u16string_view text) {
+    return Utf16ToUtf8(text);
+}
 
-std::u16string FromNativeText(std::string_view text) { return Utf8ToUtf16(text); }
+std::u16string FromNativeText(std::string_view text) {
+    return Utf8ToUtf16(text);
+}
 
 bool GetFullWindowsPath(std::u16string_view path, std::u16string& full, bool wildcardsInLastName) {
     ParsedPath parsed;

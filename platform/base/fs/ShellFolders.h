@@ -34,7 +34,6 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_PROGRAMS = 0x0002;
 constexpr int CSIDL_PERSONAL = 0x0005;

@@ -49,7 +49,6 @@ inline HRESULT HRESULT_FROM_WIN32(DWORD x) {
     return HRESULT(x) <= 0 ? HRESULT(x) : HRESULT((x & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
 }
 
-
 // Objects are released, never deleted through the interface.
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;

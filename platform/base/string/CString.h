@@ -63,8 +63,9 @@ public:
     // Out-of-range positions read as 0 and are not written. Inline, with one unsigned compare for
     // both ends: markup readers call it for every unit they look at.
     TCHAR GetAt(int nIndex) const {
-        return static_cast<size_t>(static_cast<unsigned>(nIndex)) < m_s.size() ? m_s[static_cast<size_t>(nIndex)]
-                                                                               : TCHAR(0);
+        return static_cast<size_t>(static_cast<unsigned>(nIndex)) < m_s.size()
+                   ? m_s[static_cast<size_t>(nIndex)]
+                   : TCHAR(0);
     }
     void SetAt(int nIndex, TCHAR ch);
     template <platform::WrongWidthChar W> void SetAt(int, W) = delete;

@@ -168,7 +168,8 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
             if (end - s >= 8) {
                 const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
                 if (_mm_movemask_epi8(bytes) == 0) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                     _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
                     s += 8;
                     p += 8;
                     continue;
@@ -179,7 +180,8 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
                 std::memcpy(&word, s, 4);
                 if ((word & 0x80808080u) == 0) {
                     const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                                     _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
                     s += 4;
                     p += 4;
                     continue;
@@ -196,9 +198,11 @@ bool decodeUtf8At(std::string_view s, size_t& i, char32_t& cp) {
         // 10xxxxxx that follows it. Four units take the room of eight bytes, so they fit.
         if (end - s >= 8 && b0 >= 0xC2 && b0 <= 0xDF) {
             const __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
-            const __m128i formed = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(0xC0E0))),
-                                                   _mm_set1_epi16(static_cast<short>(0x80C0)));
-            const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001E)), _mm_setzero_si128());
+            const __m128i formed =
+                _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(0xC0E0))),
+                                _mm_set1_epi16(static_cast<short>(0x80C0)));
+            const __m128i overlong =
+                _mm_cmpeq_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001E)), _mm_setzero_si128());
             if ((_mm_movemask_epi8(_mm_andnot_si128(overlong, formed)) & 0xFF) == 0xFF) {
                 const __m128i high = _mm_slli_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001F)), 6);
                 const __m128i low = _mm_and_si128(_mm_srli_epi16(words, 8), _mm_set1_epi16(0x003F));
@@ -520,7 +524,7 @@ void Utf16ToUtf8(std::u16string_view text, std::string& out) {
 // a page the text does not touch, though it may read past the NUL. The address checker is kept out
 // of this one function for that, as it is of wcslen.
 __attribute__((no_sanitize("address", "thread"))) size_t Utf16zToUtf8(const char16_t* psz, std::string& room,
-                                                                     size_t& nUnits) {
+                                                                      size_t& nUnits) {
     // Room for two blocks' sixteen bytes past the last check.
     constexpr size_t kSlack = 16;
     if (room.size() < 256)

@@ -8,7 +8,8 @@
 class CXFolderDialog {
 public:
     // A null or empty folder starts where the browser starts; the flags are the browser's BIF_*.
-    explicit CXFolderDialog(LPCTSTR lpszInitialFolder = nullptr, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+    explicit CXFolderDialog(LPCTSTR lpszInitialFolder = nullptr, DWORD dwFlags = 0,
+                            CWnd* pParentWnd = nullptr);
     virtual ~CXFolderDialog() = default;
 
     // IDOK with the chosen folder, IDCANCEL on cancel.

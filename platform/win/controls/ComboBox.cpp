@@ -173,7 +173,8 @@ void DropDown(HWND h, ComboState& s) {
     if (s.selAtDrop >= 0) {
         ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.selAtDrop));
     }
-    SetWindowPos(s.list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(s.list, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetCapture(s.list);
     InvalidateRect(h, nullptr, TRUE);
 }

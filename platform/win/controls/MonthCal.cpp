@@ -84,7 +84,8 @@ Day Clamp(const MonthCalState& s, Day d) {
 // 0 Monday .. 6 Sunday, the locale's first day of the week.
 int FirstDayOfWeek() {
     char16_t buf[4]{};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, buf, 4) > 0 && buf[0] >= u'0' && buf[0] <= u'6')
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, buf, 4) > 0 && buf[0] >= u'0' &&
+        buf[0] <= u'6')
         return buf[0] - u'0';
     return 0;
 }
@@ -171,9 +172,10 @@ void Paint(HWND h, HDC dc, const MonthCalState& s) {
     const RECT title{0, 0, client.right, kTitleHeight};
     Fill(dc, title, s.colors[MCSC_TITLEBK]);
     DrawLabel(dc, {0, 0, kArrowWidth, kTitleHeight}, u"<", s.colors[MCSC_TITLETEXT]);
-    DrawLabel(dc, {client.right - kArrowWidth, 0, client.right, kTitleHeight}, u">", s.colors[MCSC_TITLETEXT]);
-    const std::u16string caption = Text(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(s.shownMonth - 1)) + u" " +
-                                   Num(s.shownYear);
+    DrawLabel(dc, {client.right - kArrowWidth, 0, client.right, kTitleHeight}, u">",
+              s.colors[MCSC_TITLETEXT]);
+    const std::u16string caption =
+        Text(LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(s.shownMonth - 1)) + u" " + Num(s.shownYear);
     DrawLabel(dc, title, caption, s.colors[MCSC_TITLETEXT]);
 
     const RECT days{kMargin, kTitleHeight, kWidth - kMargin, client.bottom};
@@ -282,7 +284,11 @@ LRESULT CALLBACK MonthCalWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN: {
-        const int step = wParam == VK_LEFT ? -1 : wParam == VK_RIGHT ? 1 : wParam == VK_UP ? -7 : wParam == VK_DOWN ? 7 : 0;
+        const int step = wParam == VK_LEFT    ? -1
+                         : wParam == VK_RIGHT ? 1
+                         : wParam == VK_UP    ? -7
+                         : wParam == VK_DOWN  ? 7
+                                              : 0;
         if (step != 0) {
             const COleDateTime moved = COleDateTime(s->sel.year, s->sel.month, s->sel.day, 0, 0, 0) +
                                        COleDateTimeSpan(step, 0, 0, 0);
@@ -348,7 +354,8 @@ LRESULT CALLBACK MonthCalWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case MCM_SETTODAY: {
         Day d;
-        s->today = lParam != 0 && FromSystemTime(*reinterpret_cast<const SYSTEMTIME*>(lParam), d) ? d : Today();
+        s->today =
+            lParam != 0 && FromSystemTime(*reinterpret_cast<const SYSTEMTIME*>(lParam), d) ? d : Today();
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     }

@@ -78,9 +78,9 @@ struct OPENFILENAMEW {
     LPCWSTR lpstrFilter; // "description\0mask\0...\0\0"; masks may hold several patterns ("*.a;*.b")
     LPWSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;  // 1-based; the filter chosen comes back here
-    LPWSTR lpstrFile;    // the initial name in, the choice out
-    DWORD nMaxFile;      // characters
+    DWORD nFilterIndex; // 1-based; the filter chosen comes back here
+    LPWSTR lpstrFile;   // the initial name in, the choice out
+    DWORD nMaxFile;     // characters
     LPWSTR lpstrFileTitle;
     DWORD nMaxFileTitle;
     LPCWSTR lpstrInitialDir;

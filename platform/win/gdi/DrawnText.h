@@ -11,14 +11,14 @@
 namespace platform::gdi {
 
 struct DrawnText {
-    HWND hwnd = nullptr; // the window of a window DC; null for a memory DC
-    std::u16string text; // as given, without prefixes
+    HWND hwnd = nullptr;               // the window of a window DC; null for a memory DC
+    std::u16string text;               // as given, without prefixes
     std::vector<std::u16string> lines; // as shown
-    RECT rect{}; // logical units of the DC
+    RECT rect{};                       // logical units of the DC
     UINT format = 0;
-    bool shortened = false; // an ellipsis took the place of part of the text
+    bool shortened = false;    // an ellipsis took the place of part of the text
     bool brokenInWord = false; // a line ends inside a word that the next line goes on with
-    bool overflows = false; // a line shown is wider than the rectangle and is clipped
+    bool overflows = false;    // a line shown is wider than the rectangle and is clipped
 };
 
 void RecordDrawnTexts(bool on);

@@ -4,9 +4,9 @@
 // word (the language again for a language's standard layout: "00000419" is 0x04190419). The list
 // starts with the layout of the layer's user default language; where Qt tells the desktop's active
 // layout (its input method's locale), the current layout follows it. Keys are still read as the
-// desktop delivers them; the layout only tells what the program asked for or the desktop said. A change of the current layout
-// sends WM_INPUTLANGCHANGE (wParam: the character set of the language, lParam: the HKL) to the
-// focus window.
+// desktop delivers them; the layout only tells what the program asked for or the desktop said. A change of
+// the current layout sends WM_INPUTLANGCHANGE (wParam: the character set of the language, lParam: the HKL) to
+// the focus window.
 
 #include <string_view>
 

@@ -159,7 +159,6 @@ void FillBand(HDC hdc, const RECT& outer, int cx, int cy, int color) {
     }
 }
 
-
 struct Pushed {
     HWND hwnd = nullptr;
     LRESULT hit = HTNOWHERE;

@@ -566,7 +566,8 @@ protected:
         // user's. The layer's are told again.
         if (e->type() == QEvent::WinIdChange && internalWinId() != 0) {
             if (m_bNativeMade) {
-                QMetaObject::invokeMethod(this, [this] { RetellStates(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { RetellStates(); }, Qt::QueuedConnection);
             }
             m_bNativeMade = true;
         }
@@ -711,8 +712,8 @@ private:
     static constexpr qint64 kLongestWaitMs = 5000;
     HWND m_hwnd;
     bool m_bNativeMade = false; // a native window was made for the surface before
-    QImage m_shown;        // the last picture composed whole
-    QElapsedTimer m_since; // how long the screen has kept it over a tree still painting
+    QImage m_shown;             // the last picture composed whole
+    QElapsedTimer m_since;      // how long the screen has kept it over a tree still painting
     bool m_waiting = false;
 };
 

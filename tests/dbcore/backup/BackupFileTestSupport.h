@@ -59,7 +59,8 @@ inline const std::string kBegin = "\x78\x56\x34\x12", kValue = "\x29\x71\x43\x56
 class Collect : public CBackupStreamReceiver {
 public:
     explicit Collect(CBackupStdFile& file) : m_file(file) {}
-    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag, CMapStringToString* pAttributes) override {
+    STREAM_READ_RESULT OnStreamRead_OpenTag(SRD* pSRD, LPCTSTR pszTag,
+                                            CMapStringToString* pAttributes) override {
         CString tag(pszTag), name, rows, cols;
         tag.MakeUpper();
         if (tag == u"TABLE") {
@@ -76,13 +77,16 @@ public:
         }
         return srrContinue;
     }
-    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR pszTag, LPCTSTR pszText, CMapStringToString* pAttr) override {
+    STREAM_READ_RESULT OnStreamRead_Data(SRD*, LPCTSTR pszTag, LPCTSTR pszText,
+                                         CMapStringToString* pAttr) override {
         CString name;
         if (CString(pszTag).CompareNoCase(u"Parameter") == 0 && pAttr->Lookup(u"NAME", name))
             m_header[name.ToUtf8()] = CString(pszText).ToUtf8();
         return srrContinue;
     }
-    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override { return srrContinue; }
+    STREAM_READ_RESULT OnStreamRead_CloseTag(SRD*, LPCTSTR, CMapStringToString*) override {
+        return srrContinue;
+    }
     int OnStreamRead_Statement(const std::string& statement) override {
         m_tables[m_table] += statement;
         return 1;

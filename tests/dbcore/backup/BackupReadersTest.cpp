@@ -66,7 +66,9 @@ public:
         m_statements.emplace_back(statement);
         return m_pSQL == nullptr || m_pSQL->QueryBytes(statement).isValid();
     }
-    bool CanStreamReadRows(const SRD*) override { return m_bRows && m_pSQL != nullptr && m_pSQL->CanLoadRows(); }
+    bool CanStreamReadRows(const SRD*) override {
+        return m_bRows && m_pSQL != nullptr && m_pSQL->CanLoadRows();
+    }
     int OnStreamRead_Rows(const SRD* pSRD, std::string& rows, ULONGLONG nRows) override {
         ++m_nLoads;
         return m_pSQL->LoadRows(pSRD->sTable, rows, nRows);
@@ -444,13 +446,15 @@ protected:
         Exec("INSERT INTO mixed VALUES (1, NULL, NULL), (2, '', 0), (3, 'Клиент ёЖ', -5), "
              "(4, '<>#\\n\\r\\t\\'\"&', 7), (5, 'a\\\\b\\\\\\\\c\\\\', NULL), (6, '#1#3#A', 1)");
         // What the LOAD DATA form escapes, and bytes that are no text.
-        Exec("INSERT INTO mixed VALUES (7, CONCAT('x', CHAR(0), 'y\\\\N\\t'), 3), (8, '\\\\N', NULL), (9, '\\n', 9)");
+        Exec("INSERT INTO mixed VALUES (7, CONCAT('x', CHAR(0), 'y\\\\N\\t'), 3), (8, '\\\\N', NULL), (9, "
+             "'\\n', 9)");
         // Line breaks of both kinds and alone, a tab, the escaped characters and the end-of-file byte.
         Exec("INSERT INTO mixed VALUES (10, CONCAT('a', CHAR(13), CHAR(10), 'b', CHAR(10), 'c', CHAR(13), "
              "'d\\t\\\\\\'\"', "
              "CHAR(26), CHAR(13)), 10)");
         Exec("CREATE TABLE bytes (id int primary key, s longblob NULL, n int NULL) ENGINE=InnoDB");
-        Exec("INSERT INTO bytes VALUES (1, x'00FF5C4E0A095C', 1), (2, x'C3', NULL), (3, '', 0), (4, NULL, 4)");
+        Exec(
+            "INSERT INTO bytes VALUES (1, x'00FF5C4E0A095C', 1), (2, x'C3', NULL), (3, '', 0), (4, NULL, 4)");
         Exec("CREATE TABLE big (id int primary key, s varchar(500)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
         Exec("INSERT INTO big SELECT seq, CONCAT(seq, REPEAT(CHAR(65 + seq % 26), 400), MD5(seq)) FROM "
              "seq_1_to_3000");

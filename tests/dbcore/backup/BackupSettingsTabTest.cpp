@@ -249,7 +249,8 @@ TEST_F(BackupSettingsTabTest, TabsAreRegisteredAndTheBackupTabCanBeShownAlone) {
         // The export tab's icon is the libraries' own (the backup tab's comes with the program).
         if (all.GetTabData(i)->m_sCaption == u"Экспорт") {
             CxIcon icon;
-            EXPECT_TRUE(icon.LoadFromResource(all.GetTabData(i)->m_nIcon, 16, 16)) << all.GetTabData(i)->m_nIcon;
+            EXPECT_TRUE(icon.LoadFromResource(all.GetTabData(i)->m_nIcon, 16, 16))
+                << all.GetTabData(i)->m_nIcon;
         }
     }
     EXPECT_EQ(nBackup, 1);

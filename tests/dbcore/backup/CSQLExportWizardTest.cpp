@@ -61,7 +61,6 @@ public:
     int GetOrderKey() override { return 1; }
 };
 
-
 class ExportTest : public TempFolderFixture<SQLFixture> {
 protected:
     void SetUp() override {
@@ -71,11 +70,13 @@ protected:
         ::setenv("TANDOR2_EXCHANGE_KEY", (m_native + "/exchange.key").c_str(), 1);
         CxDatabase::SetPrefix(u"");
         g_pDatabase = new CxDatabaseEx;
-        Exec("CREATE TABLE clients (ROWID INT PRIMARY KEY, cCode VARCHAR(40), cSecret VARCHAR(40), nRegionDataID "
+        Exec("CREATE TABLE clients (ROWID INT PRIMARY KEY, cCode VARCHAR(40), cSecret VARCHAR(40), "
+             "nRegionDataID "
              "INT) DEFAULT CHARSET=utf8mb4");
         // Rows merged earlier from another organisation travel with the sender's own.
         Exec("INSERT INTO clients VALUES (1, 'AB12', 'тайна', 0), (2, 'CD`3.7', 'x', 3)");
-        Exec("CREATE TABLE dir (ROWID INT PRIMARY KEY, nGroupID INT, bIsFolder INT, cString VARCHAR(40), nDirType "
+        Exec("CREATE TABLE dir (ROWID INT PRIMARY KEY, nGroupID INT, bIsFolder INT, cString VARCHAR(40), "
+             "nDirType "
              "INT, cPhone VARCHAR(20)) DEFAULT CHARSET=utf8mb4");
         Exec("INSERT INTO dir VALUES (1, 0, 1, 'Папка', 1, '111'), (2, 1, 0, 'Пункт', 1, '222')");
         Exec("CREATE TABLE hidden (ROWID INT PRIMARY KEY)");
@@ -90,7 +91,8 @@ protected:
         pClients->RegisterField(1, u"ROWID", u"Код", DWORD(ftROWID))->SetFlag(xtfExportable);
         pClients->RegisterField(2, u"cCode", u"Код клиента", DWORD(ftString))->SetFlag(xtfExportable);
         pClients->RegisterField(3, u"cSecret", u"Секрет", DWORD(ftString));
-        pClients->RegisterField(4, u"nRegionDataID", u"Организация", DWORD(ftInteger))->SetFlag(xtfExportable);
+        pClients->RegisterField(4, u"nRegionDataID", u"Организация", DWORD(ftInteger))
+            ->SetFlag(xtfExportable);
         // Two views of one table, as the directories are: each declares some of its columns.
         Table* pPoints = Add(u"dir", u"Пункты", u"{TABLE}.nDirType=1");
         pPoints->SetFlag(xtfExportable);
@@ -305,7 +307,8 @@ TEST_F(ExportTest, StartPageNeedsTheCodeAndTheSummarySaysWhatIsNotSent) {
             platform::test::RunUntilIdle();
             ExpectDrawnWindowSound(wizard.m_hWnd);
             EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                wizard.m_hWnd, (statictest::PictureFolder() / "CSQLExportStartPageNoCode.png").string().c_str()));
+                wizard.m_hWnd,
+                (statictest::PictureFolder() / "CSQLExportStartPageNoCode.png").string().c_str()));
             wizard.DestroyWindow();
             continue;
         }
@@ -321,11 +324,14 @@ TEST_F(ExportTest, StartPageNeedsTheCodeAndTheSummarySaysWhatIsNotSent) {
         EXPECT_EQ(summary.Find(u"Шифрование не поддерживается") != -1, c.bXML != 0);
         EXPECT_EQ(summary.Find(u"Без шифрования") != -1, c.bXML == 0);
         EXPECT_NE(summary.Find(u"Экспорт всех данных"), -1);
-        EXPECT_NE(summary.Find(u"Следующие ниже таблицы и поля передаваться не будут:<table><tr><td width=10> "
-                               u"</td><td width=300><b>Секрет</b> из таблицы <b>Клиенты</b>\n<b>Название</b> из таблицы "
-                               u"<b>Пункты</b>\n<b>Телефон</b> из таблицы <b>Сотрудники</b>\nTаблица <b>Скрытая</b>\n</td></tr>"
-                               u"</table>"),
-                  -1)
+        EXPECT_NE(
+            summary.Find(
+                u"Следующие ниже таблицы и поля передаваться не будут:<table><tr><td width=10> "
+                u"</td><td width=300><b>Секрет</b> из таблицы <b>Клиенты</b>\n<b>Название</b> из таблицы "
+                u"<b>Пункты</b>\n<b>Телефон</b> из таблицы <b>Сотрудники</b>\nTаблица "
+                u"<b>Скрытая</b>\n</td></tr>"
+                u"</table>"),
+            -1)
             << summary.ToUtf8();
         EXPECT_EQ(summary.Find(u"<justify><h2>Экспорт базы данных:</h2>\nПараметры экспорта:<table>"), 0)
             << summary.ToUtf8();

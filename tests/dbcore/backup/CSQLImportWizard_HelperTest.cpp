@@ -69,7 +69,8 @@ protected:
 TEST_F(HelperTest, ExportSendsExportableColumnsFolderNamesOfFoldersAndNullForTheRest) {
     Run(u"CREATE TABLE items (ROWID INT PRIMARY KEY, bIsFolder INT, cName VARCHAR(20), cSecret VARCHAR(20), "
         u"cLater VARCHAR(20))");
-    Run(u"INSERT INTO items VALUES (1, 1, 'folder', 's1', 'x'), (2, 0, 'row', 's2', 'y'), (3, NULL, 'odd', NULL, "
+    Run(u"INSERT INTO items VALUES (1, 1, 'folder', 's1', 'x'), (2, 0, 'row', 's2', 'y'), (3, NULL, 'odd', "
+        u"NULL, "
         u"NULL)");
     Table* pItems = AddTable(u"items");
     pItems->RegisterField(1, u"ROWID", u"Код", DWORD(ftROWID))->SetFlag(xtfExportable);

@@ -64,7 +64,8 @@ protected:
              "PRIMARY KEY (id), KEY k_name (name)) DEFAULT CHARSET=utf8mb4");
         Exec("INSERT INTO clients VALUES (1, 'Анна', NULL, '1990-02-03'), (2, NULL, 'a''b\\\\c', NULL), "
              "(3, '', 'строка\nвторая', '2000-01-01')");
-        Exec("CREATE TABLE folders (ROWID int PRIMARY KEY, nParent int, cName varchar(20)) DEFAULT CHARSET=utf8mb4");
+        Exec("CREATE TABLE folders (ROWID int PRIMARY KEY, nParent int, cName varchar(20)) DEFAULT "
+             "CHARSET=utf8mb4");
         Exec("INSERT INTO folders VALUES (1, 0, 'Корень'), (2, 1, 'Папка'), (3, 2, NULL)");
         Exec("CREATE TABLE empty_one (a int) DEFAULT CHARSET=utf8mb4");
         ASSERT_EQ(CxSQLProfileManager::CheckProfileTable(), 1);
@@ -127,8 +128,9 @@ protected:
     }
     std::vector<std::string> ScratchDatabases() {
         std::vector<std::string> names;
-        for (const auto& row : Query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                     Name() + "\\_\\_%'"))
+        for (const auto& row :
+             Query("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
+                   "\\_\\_%'"))
             names.push_back(*row[0]);
         return names;
     }
@@ -161,7 +163,9 @@ protected:
         app.SetProfileManager(new CxSQLProfileManager(&SQL(), u"profiles", u"anna"));
         return app.GetProfileString(u"Win", u"pos", u"");
     }
-    std::string Watchdog() { return Query("SELECT nChangeID FROM watchdog WHERE cTable='CLIENTS'").at(0).at(0).value_or("NULL"); }
+    std::string Watchdog() {
+        return Query("SELECT nChangeID FROM watchdog WHERE cTable='CLIENTS'").at(0).at(0).value_or("NULL");
+    }
 
     FixedBackupWizard m_backups;
     Snapshot m_original;
@@ -176,7 +180,8 @@ TEST_F(RestoreTest, BothFormsBringBackEveryTableAndKeepWatchdogSyslogAndTheSetti
         BACKUPMODE mode;
         const char* name;
         bool settings;
-    } cases[] = {{bmCompound, "b.bkz2", true}, {bmXML, "b.xml", true}, {bmCompound, "nosettings.bkz2", false}};
+    } cases[] = {
+        {bmCompound, "b.bkz2", true}, {bmXML, "b.xml", true}, {bmCompound, "nosettings.bkz2", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CString path = Backup(c.mode, c.name, c.settings);
@@ -249,15 +254,19 @@ TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
     if (testsupport::RanAgainWithoutQuarantine())
         return;
     const long long nLimit = std::stoll(*Query("SELECT @@max_allowed_packet").at(0).at(0));
-    const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
-                           {"Total tables", "2"}, {"DataType", "Backup"}};
-    const TableSpec first = {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1, {{"1", "a"}}};
+    const Header header = {{"AppCodeName", ""},
+                           {"DBVersion", "0"},
+                           {"BackupEngineerVersion", "5"},
+                           {"Total tables", "2"},
+                           {"DataType", "Backup"}};
+    const TableSpec first = {
+        "clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1, {{"1", "a"}}};
     const std::string create = "CREATE TABLE `big` (`a` longtext, `b` longtext)";
     const struct {
         const char* name;
         size_t nFirst, nSecond;
     } cases[] = {
-        {"cell", size_t(nLimit) * 3, 0},           // one cell three times the limit
+        {"cell", size_t(nLimit) * 3, 0},                           // one cell three times the limit
         {"row", size_t(nLimit) * 6 / 10, size_t(nLimit) * 6 / 10}, // two cells, each within it
     };
     for (const auto& c : cases) {
@@ -270,7 +279,8 @@ TEST_F(RestoreTest, ACellOrARowOverTheServersLimitIsRefusedWithoutItsMemory) {
                     file = std::make_unique<CXMLFile>();
                 else
                     file = std::make_unique<CNDXBackup>();
-                TableSpec big = {"big", create, 2, -1, {{std::string(c.nFirst, 'x'), std::string(c.nSecond, 'y')}}};
+                TableSpec big = {
+                    "big", create, 2, -1, {{std::string(c.nFirst, 'x'), std::string(c.nSecond, 'y')}}};
                 ASSERT_TRUE(restoretest::WriteBackup(*file, path, header, {first, big}));
             }
             const testsupport::PeakGrowth peak;
@@ -357,7 +367,10 @@ TEST_F(RestoreTest, AnAllocationFailureInTheReaderLeavesNoLockAndNoScratchDataba
 
 // A file whose definition or claims are not what a backup holds changes nothing.
 TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
-    const TableSpec good = {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(5))", 2, -1,
+    const TableSpec good = {"clients",
+                            "CREATE TABLE `clients` (`id` int, `name` varchar(5))",
+                            2,
+                            -1,
                             {{"1", "a"}, {"2", std::nullopt}}};
     auto with = [&](TableSpec bad) { return std::vector<TableSpec>{good, bad}; };
     const struct {
@@ -401,8 +414,11 @@ TEST_F(RestoreTest, CraftedFilesAreRefusedWithTheDatabaseAsBefore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Header header = {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"},
-                               {"Total tables", c.total}, {"DataType", "Backup"}};
+        const Header header = {{"AppCodeName", ""},
+                               {"DBVersion", "0"},
+                               {"BackupEngineerVersion", "5"},
+                               {"Total tables", c.total},
+                               {"DataType", "Backup"}};
         CNDXBackup file;
         const CString path = Path(CString::FromUtf8(std::string(c.name) + ".bkz2"));
         ASSERT_TRUE(restoretest::WriteBackup(file, path, header, c.tables));
@@ -562,13 +578,35 @@ TEST_F(RestoreTest, HeaderQuestionsAndDescriptions) {
         int result;
         const char* info; // a piece of the description
     } cases[] = {
-        {"other-no", {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}}, IDNO, 0,
+        {"other-no",
+         {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}},
+         IDNO,
+         0,
          "<font color=red>Другая</font>"},
-        {"other-yes", {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}}, IDYES, 1, "Другая"},
-        {"newer", {{"AppCodeName", ""}, {"DBVersion", "7"}, {"BackupEngineerVersion", "5"}}, IDNO, 0, "<b>7</b>"},
-        {"noversion", {{"AppCodeName", ""}, {"BackupEngineerVersion", "5"}}, IDNO, 0, "Версия базы данных: <b>&nbsp;</b>"},
-        {"noengine", {{"AppCodeName", ""}, {"DBVersion", "0"}}, 0, 1, "<font color=red>Архив не содержит версию. 3?</font>"},
-        {"html", {{"AppCodeName", ""}, {"DBVersion", "0"}, {"Date", "<a href='command:1'>x</a>"}}, 0, 1,
+        {"other-yes",
+         {{"AppCodeName", "Другая"}, {"DBVersion", "0"}, {"BackupEngineerVersion", "5"}},
+         IDYES,
+         1,
+         "Другая"},
+        {"newer",
+         {{"AppCodeName", ""}, {"DBVersion", "7"}, {"BackupEngineerVersion", "5"}},
+         IDNO,
+         0,
+         "<b>7</b>"},
+        {"noversion",
+         {{"AppCodeName", ""}, {"BackupEngineerVersion", "5"}},
+         IDNO,
+         0,
+         "Версия базы данных: <b>&nbsp;</b>"},
+        {"noengine",
+         {{"AppCodeName", ""}, {"DBVersion", "0"}},
+         0,
+         1,
+         "<font color=red>Архив не содержит версию. 3?</font>"},
+        {"html",
+         {{"AppCodeName", ""}, {"DBVersion", "0"}, {"Date", "<a href='command:1'>x</a>"}},
+         0,
+         1,
          "&lt;a href='command:1'&gt;x&lt;/a&gt;"},
         // The question is an HTML box: the file's identifier in it is text, no link.
         {"other-html",
@@ -726,15 +764,25 @@ TEST(BackupStagingTest, ScratchNamesAreValidAndDistinctForLongNames) {
 class EarlierRestoreTest : public RestoreTest {
 protected:
     Header EarlierHeader(const char* version, int nTables) {
-        return {{"AppCodeName", ""}, {"DBVersion", "0"}, {"BackupEngineerVersion", version},
-                {"Total tables", std::to_string(nTables)}, {"Total records", "3"}};
+        return {{"AppCodeName", ""},
+                {"DBVersion", "0"},
+                {"BackupEngineerVersion", version},
+                {"Total tables", std::to_string(nTables)},
+                {"Total records", "3"}};
     }
     std::vector<TableSpec> Tables() {
         return {
-            {"clients", "CREATE TABLE `clients` (`id` int, `name` varchar(20), `note` text) DEFAULT CHARSET=utf8mb4", 3,
-             -1, {{"1", "Анна", std::nullopt}, {"2", "O'Brien \\ \"q\"", ""}, {"3", std::nullopt, "x"}}},
+            {"clients",
+             "CREATE TABLE `clients` (`id` int, `name` varchar(20), `note` text) DEFAULT CHARSET=utf8mb4",
+             3,
+             -1,
+             {{"1", "Анна", std::nullopt}, {"2", "O'Brien \\ \"q\"", ""}, {"3", std::nullopt, "x"}}},
             // Read past: the live watchdog stays.
-            {"watchdog", "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)", 2, -1, {{"CLIENTS", "99"}}},
+            {"watchdog",
+             "CREATE TABLE `watchdog` (`cTable` varchar(64), `nChangeID` int)",
+             2,
+             -1,
+             {{"CLIENTS", "99"}}},
             {"visits", "CREATE TABLE `visits` (`id` int, `client` int)", 2, -1, {{"10", "1"}}},
         };
     }
@@ -750,23 +798,25 @@ TEST_F(EarlierRestoreTest, VersionsThreeAndFourAreRestoredAndWatchdogIsReadPast)
     for (const auto& c : cases) {
         const char* version = c.version;
         SCOPED_TRACE(version);
-        const CString path = Path(CString::FromUtf8(std::string("v") + version + "-" + std::to_string(++nFile) + ".dbx"));
-        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, std::stoi(version), EarlierHeader(version, 3), Tables(),
-                                                    c.object));
+        const CString path =
+            Path(CString::FromUtf8(std::string("v") + version + "-" + std::to_string(++nFile) + ".dbx"));
+        ASSERT_TRUE(restoretest::WriteEarlierBackup(app, path, std::stoi(version), EarlierHeader(version, 3),
+                                                    Tables(), c.object));
         {
             CSQLRestoreWizard wizard;
             auto* pProcessor = new CSQLRestoreWizardProcessor;
             wizard.AddConverter(pProcessor, 1);
             wizard.SetVar(u"filename", path);
             EXPECT_TRUE(pProcessor->IsValidFile());
-            EXPECT_NE(pProcessor->GetFileInfo().Find(CString(u"Версия архива: <b>") + CString::FromUtf8(version)), -1);
+            EXPECT_NE(
+                pProcessor->GetFileInfo().Find(CString(u"Версия архива: <b>") + CString::FromUtf8(version)),
+                -1);
         }
         const std::string before = Watchdog();
         ASSERT_EQ(Restore(path), 1) << m_sLog;
         EXPECT_EQ(Query("SELECT id, name, note FROM clients ORDER BY id"),
-                  (std::vector<TestDatabase::Row>{{"1", "Анна", std::nullopt},
-                                                  {"2", "O'Brien \\ \"q\"", ""},
-                                                  {"3", std::nullopt, "x"}}));
+                  (std::vector<TestDatabase::Row>{
+                      {"1", "Анна", std::nullopt}, {"2", "O'Brien \\ \"q\"", ""}, {"3", std::nullopt, "x"}}));
         EXPECT_EQ(Query("SELECT COUNT(*) FROM visits").at(0).at(0), "1");
         EXPECT_NE(Watchdog(), "99");
         EXPECT_GT(std::stoi(Watchdog()), std::stoi(before));

@@ -78,9 +78,10 @@ protected:
     static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
     CString GoodBackup(const char* name, const char* app = "Tandor2") {
         CNDXBackup file;
-        EXPECT_TRUE(restoretest::WriteBackup(file, Path(CString::FromUtf8(name)),
-                                             {{"AppCodeName", app}, {"DBVersion", "0"}, {"Date", "2026-01-02 03:04:05"}},
-                                             {{"clients", "CREATE TABLE `clients` (`id` int)", 1, -1, {{"7"}}}}));
+        EXPECT_TRUE(restoretest::WriteBackup(
+            file, Path(CString::FromUtf8(name)),
+            {{"AppCodeName", app}, {"DBVersion", "0"}, {"Date", "2026-01-02 03:04:05"}},
+            {{"clients", "CREATE TABLE `clients` (`id` int)", 1, -1, {{"7"}}}}));
         return Path(CString::FromUtf8(name));
     }
 
@@ -93,12 +94,14 @@ protected:
 TEST_F(RestoreWizardTest, FilterNamesEveryConverterInOrderWithTheProgramsWords) {
     {
         CSQLRestoreWizard wizard;
-        wizard.AddConverter(new FakeConverter("Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz", 1, 1, m_calls), 0);
+        wizard.AddConverter(new FakeConverter("Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz", 1, 1, m_calls),
+                            0);
         wizard.AddConverter(new CSQLRestoreWizardProcessor, 1);
         CRestoreSelectFileWizard page;
         page.SetParent(&wizard);
-        EXPECT_EQ(page.GetFilterString(), u"Файлы резервной копииTandor2 (tan-*.bkz2)|tan-*.bkz2|Предыдущая версия "
-                                          u"(tnxbkp.*.bkz)|tnxbkp.*.bkz|Все файлы(*.*)|*||");
+        EXPECT_EQ(page.GetFilterString(),
+                  u"Файлы резервной копииTandor2 (tan-*.bkz2)|tan-*.bkz2|Предыдущая версия "
+                  u"(tnxbkp.*.bkz)|tnxbkp.*.bkz|Все файлы(*.*)|*||");
     }
     // The wizard owns its converters.
     EXPECT_EQ(m_calls, std::vector<std::string>{"Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz deleted"});
@@ -122,7 +125,9 @@ TEST_F(RestoreWizardTest, TheFirstAcceptingConverterDoesTheWorkAndNoOtherIsTried
 
 class PickyProcessor : public CSQLRestoreWizardProcessor {
 public:
-    int OnCheckHeaders(CStringVars& header) override { return header.GetVar(u"AppCodeName", u"") == u"Tandor2"; }
+    int OnCheckHeaders(CStringVars& header) override {
+        return header.GetVar(u"AppCodeName", u"") == u"Tandor2";
+    }
 };
 
 TEST_F(RestoreWizardTest, TheSecondHeaderCheckCanRejectAReadableFile) {
@@ -146,35 +151,37 @@ TEST_F(RestoreWizardTest, PagesShowTheWarningAndTheFileAsTextAndCancelDoesNotRes
     int bTypedValid = -1, bPickedValid = -1;
     {
         CSQLRestoreWizard wizard;
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            platform::test::RunUntilIdle();
-            EXPECT_NE(dynamic_cast<CRestoreStartPage*>(wizard.GetCurrentPage()), nullptr);
-            wizard.GetCurrentPage()->GetDlgItemText(IDC_RESTORE_TEXT, startText);
-            ExpectDrawnWindowSound(ctx.hwnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                ctx.hwnd, (statictest::PictureFolder() / "CRestoreStartPage.png").string().c_str()));
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-            platform::test::RunUntilIdle();
-            auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage());
-            EXPECT_NE(pFile, nullptr);
-            if (pFile != nullptr) {
-                pFile->GetPathEdit().SetWindowText(u"<a href='command:1'>x.bkz2");
-                pFile->OnModify(1, 1);
-                bTypedValid = pFile->IsValid(pFile);
-                typed = pFile->OnGetSummary(pFile);
-                // Typing reaches the page as a change of its controls.
-                pFile->GetPathEdit().SetWindowText(path);
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
                 platform::test::RunUntilIdle();
-                pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, shown);
-                bPickedValid = pFile->IsValid(pFile);
-                picked = pFile->OnGetSummary(pFile);
+                EXPECT_NE(dynamic_cast<CRestoreStartPage*>(wizard.GetCurrentPage()), nullptr);
+                wizard.GetCurrentPage()->GetDlgItemText(IDC_RESTORE_TEXT, startText);
                 ExpectDrawnWindowSound(ctx.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                    ctx.hwnd, (statictest::PictureFolder() / "CRestoreSelectFileWizard.png").string().c_str()));
-            }
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        });
+                    ctx.hwnd, (statictest::PictureFolder() / "CRestoreStartPage.png").string().c_str()));
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+                auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage());
+                EXPECT_NE(pFile, nullptr);
+                if (pFile != nullptr) {
+                    pFile->GetPathEdit().SetWindowText(u"<a href='command:1'>x.bkz2");
+                    pFile->OnModify(1, 1);
+                    bTypedValid = pFile->IsValid(pFile);
+                    typed = pFile->OnGetSummary(pFile);
+                    // Typing reaches the page as a change of its controls.
+                    pFile->GetPathEdit().SetWindowText(path);
+                    platform::test::RunUntilIdle();
+                    pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, shown);
+                    bPickedValid = pFile->IsValid(pFile);
+                    picked = pFile->OnGetSummary(pFile);
+                    ExpectDrawnWindowSound(ctx.hwnd);
+                    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                        ctx.hwnd,
+                        (statictest::PictureFolder() / "CRestoreSelectFileWizard.png").string().c_str()));
+                }
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
         wizard.DoModal();
         EXPECT_FALSE(wizard.IsNeedRestart());
     }
@@ -205,37 +212,39 @@ TEST_F(RestoreWizardTest, TheChosenFileIsShownNativelyOnTheFilePageAndInTheSumma
         int bValid = -1;
         {
             CSQLRestoreWizard wizard;
-            platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-                platform::test::RunUntilIdle();
-                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-                platform::test::RunUntilIdle();
-                if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
-                    if (how == How::Typed) {
-                        pFile->GetPathEdit().SetWindowText(path);
-                    } else if (how == How::Picked) {
-                        // The file dialog answers in the program's form.
-                        platform::test::ScriptModal(platform::test::kModalFilePicker,
-                                                    [&](platform::test::ModalContext& picker) -> INT_PTR {
-                                                        static_cast<platform::PickerRequest*>(picker.details)->chosen = {
-                                                            path.Str()};
-                                                        return IDOK;
-                                                    });
-                        pFile->GetPathEdit().ButtonClicked();
-                    } else {
-                        EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:0"));
-                    }
+            platform::test::ScriptModal(
+                platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
                     platform::test::RunUntilIdle();
-                    pFile->GetPathEdit().GetWindowText(text);
-                    pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
-                    bValid = pFile->IsValid(pFile);
                     ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
                     platform::test::RunUntilIdle();
-                    if (auto* pLast = dynamic_cast<CWizardPanePreStart*>(wizard.GetCurrentPage()))
-                        pLast->GetSummaryCtrl().GetWindowText(lastPage);
-                }
-                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-                return 0;
-            });
+                    if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
+                        if (how == How::Typed) {
+                            pFile->GetPathEdit().SetWindowText(path);
+                        } else if (how == How::Picked) {
+                            // The file dialog answers in the program's form.
+                            platform::test::ScriptModal(
+                                platform::test::kModalFilePicker,
+                                [&](platform::test::ModalContext& picker) -> INT_PTR {
+                                    static_cast<platform::PickerRequest*>(picker.details)->chosen = {
+                                        path.Str()};
+                                    return IDOK;
+                                });
+                            pFile->GetPathEdit().ButtonClicked();
+                        } else {
+                            EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:0"));
+                        }
+                        platform::test::RunUntilIdle();
+                        pFile->GetPathEdit().GetWindowText(text);
+                        pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
+                        bValid = pFile->IsValid(pFile);
+                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                        platform::test::RunUntilIdle();
+                        if (auto* pLast = dynamic_cast<CWizardPanePreStart*>(wizard.GetCurrentPage()))
+                            pLast->GetSummaryCtrl().GetWindowText(lastPage);
+                    }
+                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                    return 0;
+                });
             wizard.DoModal();
         }
         EXPECT_EQ(bValid, 1);
@@ -253,8 +262,9 @@ TEST_F(RestoreWizardTest, TheChosenFileIsShownNativelyOnTheFilePageAndInTheSumma
 // The file page offers the newest readable backups of the backup folder; a link fills the path.
 TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks) {
     std::filesystem::create_directories(m_native + "/copies");
-    const char* files[] = {"tan-20250101-090000.bkz2", "tan-20250102-090000.xml", "tan-20250103-090000.sql",
-                           "tan-20250104-090000.bkz2", "tan-20250105-090000.xml", "other-20250106-090000.bkz2",
+    const char* files[] = {"tan-20250101-090000.bkz2", "tan-20250102-090000.xml",
+                           "tan-20250103-090000.sql",  "tan-20250104-090000.bkz2",
+                           "tan-20250105-090000.xml",  "other-20250106-090000.bkz2",
                            "tan-20250107-notes.bkz2"};
     for (const char* name : files)
         GoodBackup((std::string("copies\\") + name).c_str());
@@ -266,24 +276,26 @@ TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks
     BOOL bForeign = TRUE;
     {
         CSQLRestoreWizard wizard;
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            platform::test::RunUntilIdle();
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-            platform::test::RunUntilIdle();
-            if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
-                pFile->GetInfoCtrl().GetWindowText(info);
-                ExpectDrawnWindowSound(ctx.hwnd);
-                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                    ctx.hwnd, (statictest::PictureFolder() / "CRestoreSelectFileWizardList.png").string().c_str()));
-                bForeign = pFile->ProcessUrl(u"restorefile:3") || pFile->ProcessUrl(u"command:1");
-                EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:1"));
-                chosen = pFile->GetPathEdit().GetPath();
-                bValid = pFile->IsValid(pFile);
-                pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
-            }
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                platform::test::RunUntilIdle();
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+                if (auto* pFile = dynamic_cast<CRestoreSelectFileWizard*>(wizard.GetCurrentPage())) {
+                    pFile->GetInfoCtrl().GetWindowText(info);
+                    ExpectDrawnWindowSound(ctx.hwnd);
+                    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                        ctx.hwnd,
+                        (statictest::PictureFolder() / "CRestoreSelectFileWizardList.png").string().c_str()));
+                    bForeign = pFile->ProcessUrl(u"restorefile:3") || pFile->ProcessUrl(u"command:1");
+                    EXPECT_TRUE(pFile->ProcessUrl(u"restorefile:1"));
+                    chosen = pFile->GetPathEdit().GetPath();
+                    bValid = pFile->IsValid(pFile);
+                    pFile->GetDlgItemText(IDC_RESTORE_SUMMARY, summary);
+                }
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
         wizard.DoModal();
     }
     EXPECT_NE(info.Find(u"выберите из списка:\n<a href='restorefile:0'>tan-20250105-090000.xml</a>\n"
@@ -311,8 +323,10 @@ TEST_F(RestoreWizardTest, FilePageOffersTheNewestBackupsOfTheBackupFolderAsLinks
 // user learns why it was refused (a damaged file, a missing reading module).
 TEST_F(RestoreWizardTest, ARefusedFileIsDescribedByTheConverterItIsNamedFor) {
     CSQLRestoreWizard wizard;
-    wizard.AddConverter(new FakeConverter("Резервные копии (%APPEXT%-*.bkz2)|%APPEXT%-*.bkz2", 0, 0, m_calls), 1);
-    wizard.AddConverter(new FakeConverter("Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz;*.old", 0, 0, m_calls), 0);
+    wizard.AddConverter(new FakeConverter("Резервные копии (%APPEXT%-*.bkz2)|%APPEXT%-*.bkz2", 0, 0, m_calls),
+                        1);
+    wizard.AddConverter(
+        new FakeConverter("Предыдущая версия (tnxbkp.*.bkz)|tnxbkp.*.bkz;*.old", 0, 0, m_calls), 0);
     CRestoreSelectFileWizard page;
     page.SetParent(&wizard);
     for (const char* name : {"tan-1.bkz2", "TNXBKP.a.BKZ", "x.old", "tnxbkp.a.bkz2", "other.txt"})
@@ -321,11 +335,12 @@ TEST_F(RestoreWizardTest, ARefusedFileIsDescribedByTheConverterItIsNamedFor) {
         const char* file;
         int nConverter; // -1: none
     } cases[] = {
-        {"tan-1.bkz2", 0}, {"TNXBKP.a.BKZ", 1}, {"x.old", 1},
-        {"tnxbkp.a.bkz2", -1}, {"other.txt", -1}, {"tnxbkp.missing.bkz", -1},
+        {"tan-1.bkz2", 0},     {"TNXBKP.a.BKZ", 1}, {"x.old", 1},
+        {"tnxbkp.a.bkz2", -1}, {"other.txt", -1},   {"tnxbkp.missing.bkz", -1},
     };
     for (const auto& c : cases) {
-        CSQLRestoreWizard_Converter* pExpected = c.nConverter >= 0 ? wizard.GetConverter(c.nConverter) : nullptr;
+        CSQLRestoreWizard_Converter* pExpected =
+            c.nConverter >= 0 ? wizard.GetConverter(c.nConverter) : nullptr;
         EXPECT_EQ(page.ConverterNamedFor(Path(CString::FromUtf8(c.file))), pExpected) << c.file;
         // Typed as the desktop names it.
         EXPECT_EQ(page.ConverterNamedFor(CString::FromUtf8(m_native + "/" + c.file)), pExpected) << c.file;

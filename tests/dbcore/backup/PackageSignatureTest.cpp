@@ -27,7 +27,9 @@ using testsupport::TempFolderFixture;
 class NamedApp : public CPelmarApp {
 public:
     CString GetAppString(UINT nIndex) override {
-        return nIndex == 0 ? CString(u"Pelmar") : nIndex == 2 ? CString(u"Tandor2") : CPelmarApp::GetAppString(nIndex);
+        return nIndex == 0   ? CString(u"Pelmar")
+               : nIndex == 2 ? CString(u"Tandor2")
+                             : CPelmarApp::GetAppString(nIndex);
     }
 };
 
@@ -198,7 +200,8 @@ TEST_F(PackageSignatureTest, ChangedBytesAndSwappedKeysBreakTheSignature) {
     std::string shortSignature = signedText;
     shortSignature.erase(shortSignature.find("</Signature>") - 2, 2);
     std::string unsignedText = signedText;
-    unsignedText.erase(unsignedText.find("<Signature"), unsignedText.find("</XML>") - unsignedText.find("<Signature"));
+    unsignedText.erase(unsignedText.find("<Signature"),
+                       unsignedText.find("</XML>") - unsignedText.find("<Signature"));
     const Case cases[] = {
         {"one byte of a record", changedValue, psBadSignature},
         {"another organisation's key", otherKey, psBadSignature},

@@ -45,7 +45,8 @@ protected:
         Exec("CREATE TABLE clients (id int PRIMARY KEY, name varchar(50)) DEFAULT CHARSET=utf8mb4");
         std::string rows;
         for (int i = 1; i <= 300; ++i)
-            rows += std::string(rows.empty() ? "" : ",") + "(" + std::to_string(i) + ",'Клиент " + std::to_string(i) + "')";
+            rows += std::string(rows.empty() ? "" : ",") + "(" + std::to_string(i) + ",'Клиент " +
+                    std::to_string(i) + "')";
         Exec("INSERT INTO clients VALUES " + rows);
         Exec("CREATE TABLE visits (id int PRIMARY KEY, client int)");
         Exec("INSERT INTO visits VALUES (1, 1), (2, 2)");
@@ -77,12 +78,14 @@ protected:
         std::map<std::string, std::string> snapshot;
         for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
                                      Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                    Name() + "\\_\\_%'")
-                                  .at(0)
-                                  .at(0)
-                                  .value_or("");
+            snapshot[*row[0]] =
+                Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+        snapshot["scratch"] =
+            Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
+                  "\\_\\_%'")
+                .at(0)
+                .at(0)
+                .value_or("");
         return snapshot;
     }
     // Restores the file in a worker process that dies at the statement nLimit (0: never).

@@ -73,8 +73,8 @@ inline bool WriteBackup(CBackupStdFile& file, const CString& path, const Header&
         CMapStringToString attributes;
         attributes.SetAt(u"NAME", CString::FromUtf8(table.name));
         attributes.SetAt(u"COLS", CString::FromUtf8(std::to_string(table.cols)));
-        attributes.SetAt(u"ROWS",
-                         CString::FromUtf8(std::to_string(table.rows < 0 ? (long long)table.records.size() : table.rows)));
+        attributes.SetAt(u"ROWS", CString::FromUtf8(std::to_string(
+                                      table.rows < 0 ? (long long)table.records.size() : table.rows)));
         if (!file.BeginTag(u"Table", &attributes, 0, -1) ||
             !file.SimpleTag(u"Create", nullptr, CString::FromUtf8(table.create)) ||
             !file.BeginTag(u"TData", nullptr, 0, -1))
@@ -100,7 +100,8 @@ inline bool WriteBackup(CBackupStdFile& file, const CString& path, const Header&
 
 // An earlier container: the header variables, then the table records of the archive version.
 inline bool WriteEarlierBackup(CPelmarApp& app, const CString& path, int nVersion, const Header& header,
-                               const std::vector<TableSpec>& tables, LPCTSTR pszObjectName = u"Database backup") {
+                               const std::vector<TableSpec>& tables,
+                               LPCTSTR pszObjectName = u"Database backup") {
     CStringVars vars;
     for (const auto& [name, value] : header)
         vars.SetVar(CString::FromUtf8(name), CString::FromUtf8(value));

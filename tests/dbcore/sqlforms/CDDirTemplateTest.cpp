@@ -47,7 +47,8 @@ protected:
         auto* table = new CxTable_DirTemplates;
         table->Init();
         g__pDirTemplatesTable = table;
-        Run(u"CREATE TABLE dirtemplates (ROWID INT AUTO_INCREMENT PRIMARY KEY, cTitle VARCHAR(254), cTemplate "
+        Run(u"CREATE TABLE dirtemplates (ROWID INT AUTO_INCREMENT PRIMARY KEY, cTitle VARCHAR(254), "
+            u"cTemplate "
             u"MEDIUMTEXT, cDescription MEDIUMTEXT, nTemplateGroup INT, cXML TEXT, UNIQUE KEY (cTitle)) "
             u"ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
         groups.Add(1, u"Справки");
@@ -73,8 +74,8 @@ protected:
         return out;
     }
     void Insert(int id, const char16_t* title, int group, const char16_t* description = u"") {
-        Run(u"INSERT INTO dirtemplates VALUES (" + LongToString(static_cast<LONG>(id)) + u",'" + title + u"','tpl" +
-            LongToString(static_cast<LONG>(id)) + u"','" + description + u"'," +
+        Run(u"INSERT INTO dirtemplates VALUES (" + LongToString(static_cast<LONG>(id)) + u",'" + title +
+            u"','tpl" + LongToString(static_cast<LONG>(id)) + u"','" + description + u"'," +
             LongToString(static_cast<LONG>(group)) + u",'xml" + LongToString(static_cast<LONG>(id)) + u"')");
     }
     static void Answer(INT_PTR answer, CString* pText = nullptr) {
@@ -163,7 +164,8 @@ TEST_F(DirTemplateTest, TheLoaderRefusesABrokenFileWithItsReason) {
 }
 
 TEST_F(DirTemplateTest, AGoodFileIsWrittenAndAKnownCodeIsReplacedOnlyOnYes) {
-    ASSERT_EQ(Load(File("<TemplateCfg ID='7' GroupID='1' Name='It#9s &lt;' Description='d'/>")), 1) << Errors();
+    ASSERT_EQ(Load(File("<TemplateCfg ID='7' GroupID='1' Name='It#9s &lt;' Description='d'/>")), 1)
+        << Errors();
     EXPECT_EQ(Rows(), "7:It's &lt;:1");
     EXPECT_EQ(Value(u"SELECT cXML FROM dirtemplates"),
               "<TemplateCfg  Name='It#9s #Alt;' Description='d' ID='7' GroupID='1' Numbers='' Numbers2='' "
@@ -215,7 +217,8 @@ TEST_F(DirTemplateTest, PublishingAsksForAFolderAndWritesNothing) {
     for (const INT_PTR answer : {IDOK, IDCANCEL}) {
         ScriptModal(platform::test::kModalFolderPicker, [this, answer](ModalContext& ctx) -> INT_PTR {
             if (answer == IDOK)
-                static_cast<platform::PickerRequest*>(ctx.details)->chosen.push_back(folder.Dir().GetString());
+                static_cast<platform::PickerRequest*>(ctx.details)
+                    ->chosen.push_back(folder.Dir().GetString());
             return answer;
         });
         EXPECT_EQ(PublicateTemplates(), answer == IDOK ? 1 : 0);
@@ -246,7 +249,8 @@ TEST_F(DirTemplateTest, ThePickerListsTitlesInCodePointOrderAndCancelGivesNothin
         dlg->m_List.SetSelectedItem(1);
         platform::test::RunUntilIdle();
         ExpectDrawnWindowSound(ctx.hwnd);
-        EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePicker.png").string().c_str()));
+        EXPECT_TRUE(
+            platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePicker.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 0;
     });
@@ -282,7 +286,8 @@ TEST_F(DirTemplateTest, ThePickerShowsAScriptAndACommandLinkAsText) {
         dlg->m_List.SetSelectedItem(0);
         platform::test::RunUntilIdle();
         ExpectDrawnWindowSound(ctx.hwnd);
-        EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePickerScript.png").string().c_str()));
+        EXPECT_TRUE(
+            platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatePickerScript.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 0;
     });
@@ -360,7 +365,8 @@ TEST_F(DirTemplateTest, TheDialogBindsItsListAndItsFolderButtonDoesNothing) {
         before = Rows();
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDC_DIRTEMPLATE_LOADFOLDER, BN_CLICKED), 0);
         ExpectDrawnWindowSound(ctx.hwnd);
-        EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatesDialog.png").string().c_str()));
+        EXPECT_TRUE(
+            platform::SaveTopLevelWindowPng(ctx.hwnd, (Out() / "TemplatesDialog.png").string().c_str()));
         ::SendMessage(ctx.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     });

@@ -43,7 +43,8 @@ protected:
         owner = links->RegisterField(20, u"nOwner", u"Владелец", ftInteger);
         item = links->RegisterField(21, u"nItem", u"Элемент", ftInteger);
         Run(u"CREATE TABLE dir (ROWID INT AUTO_INCREMENT PRIMARY KEY, cName VARCHAR(40) COLLATE "
-            u"utf8mb4_general_ci, bFolder INT DEFAULT 0, nGroupID INT) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+            u"utf8mb4_general_ci, bFolder INT DEFAULT 0, nGroupID INT) ENGINE=InnoDB DEFAULT "
+            u"CHARSET=utf8mb4");
         Run(u"INSERT INTO dir VALUES (1,'A',0,1),(2,'B',0,1),(3,'Alpha',0,1),(4,'Folder',1,1),(5,'C',0,2)");
         Run(u"CREATE TABLE dirlinks (nOwner INT, nItem INT) ENGINE=InnoDB");
         Run(u"INSERT INTO dirlinks VALUES (10,1),(10,2),(10,99),(11,5)");
@@ -171,7 +172,8 @@ TEST_F(SQLEditListTest, AnInvalidTextOrAFailedAddKeepsTheOldLinks) {
     const std::filesystem::path out = std::filesystem::path(dir != nullptr ? dir : "test-output");
     std::filesystem::create_directories(out);
     ExpectDrawnWindowSound(form.GetSafeHwnd());
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.GetSafeHwnd(), (out / "SQLEditListError.png").string().c_str()));
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(form.GetSafeHwnd(), (out / "SQLEditListError.png").string().c_str()));
 }
 
 TEST_F(SQLEditListTest, ADisabledEditWithTheCheckFlagOnlyClearsTheLinks) {

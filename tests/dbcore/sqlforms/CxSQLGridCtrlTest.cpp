@@ -75,9 +75,10 @@ protected:
     // The key's rows as "ROWID:name:qty:note", by ROWID.
     std::string Rows(int nDoc) {
         std::string out;
-        for (const auto& r : Run(u"SELECT ROWID, IFNULL(cName,'NULL'), IFNULL(nQty,'NULL'), IFNULL(cNote,'NULL') "
-                                 u"FROM doclines WHERE nDoc=" +
-                                 LongToString(static_cast<LONG>(nDoc)) + u" ORDER BY ROWID"))
+        for (const auto& r :
+             Run(u"SELECT ROWID, IFNULL(cName,'NULL'), IFNULL(nQty,'NULL'), IFNULL(cNote,'NULL') "
+                 u"FROM doclines WHERE nDoc=" +
+                 LongToString(static_cast<LONG>(nDoc)) + u" ORDER BY ROWID"))
             out += (out.empty() ? "" : " ") + *r[0] + ":" + *r[1] + ":" + *r[2] + ":" + *r[3];
         return out;
     }
@@ -117,16 +118,15 @@ TEST_F(SQLGridTest, LoadsTheKeysRowsAndSaveInsertsUpdatesAndDeletes) {
     EXPECT_EQ(grid.GetItemID(0), 2);
     EXPECT_EQ(grid.GetItemID(2), 4);
 
-    grid.SetItemText(0, 1, u"5");     // ROWID 2 changes
-    grid.ItemsMapRemoveRow(1);        // ROWID 1 goes
-    grid.SetItemText(2, 0, u"d");     // a new line
+    grid.SetItemText(0, 1, u"5"); // ROWID 2 changes
+    grid.ItemsMapRemoveRow(1);    // ROWID 1 goes
+    grid.SetItemText(2, 0, u"d"); // a new line
     grid.SetItemText(2, 1, u"7");
-    grid.SetItemText(3, 1, u"");      // an empty line is neither inserted nor reported
+    grid.SetItemText(3, 1, u""); // an empty line is neither inserted nor reported
     ASSERT_TRUE(grid.Save(1)) << Errors();
     EXPECT_EQ(Rows(1), "2:a:5:NULL 4:c:NULL:NULL 5:d:7:new");
     EXPECT_EQ(Rows(2), "3:x:9:NULL");
     EXPECT_EQ(grid.GetLastSavedCount(), 3);
-
 }
 
 TEST_F(SQLGridTest, ScanWalksTheRowsWithCellsInOrder) {
@@ -149,15 +149,21 @@ TEST_F(SQLGridTest, AMissingOrRefusedValueShowsTheTipAtItsCellAndWritesNothing) 
     };
     const Case cases[] = {
         {"required name left empty", {}, 3, 0},
-        {"the hook names a column", [](int nRow, int& nErr) { if (nRow == 1) nErr = 1; return 1; }, 1, 1},
+        {"the hook names a column",
+         [](int nRow, int& nErr) {
+             if (nRow == 1)
+                 nErr = 1;
+             return 1;
+         },
+         1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         grid.preSave = c.hook;
         ASSERT_TRUE(Declare(1, true));
-        grid.ItemsMapRemoveRow(0);     // would delete ROWID 1
-        grid.SetItemText(0, 1, u"8");  // would change ROWID 2
-        grid.SetItemText(3, 1, u"4");  // a line without its name
+        grid.ItemsMapRemoveRow(0);    // would delete ROWID 1
+        grid.SetItemText(0, 1, u"8"); // would change ROWID 2
+        grid.SetItemText(3, 1, u"4"); // a line without its name
         EXPECT_FALSE(grid.Save(1));
         EXPECT_EQ(Rows(1), "1:b:2:NULL 2:a:1:NULL 4:c:NULL:NULL");
         int row = -1, column = -1;
@@ -177,12 +183,14 @@ TEST_F(SQLGridTest, AMissingOrRefusedValueShowsTheTipAtItsCellAndWritesNothing) 
     // The picture: the empty name of the line is the current cell (a host without a form's tooltip
     // shows no balloon).
     ExpectDrawnWindowSound(host.GetSafeHwnd());
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(host.GetSafeHwnd(), (out / "SQLGridErrorTip.png").string().c_str()));
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(host.GetSafeHwnd(), (out / "SQLGridErrorTip.png").string().c_str()));
     int row = -1, column = -1;
     grid.GetCurSel(row, column);
     EXPECT_EQ(row, 3);
     EXPECT_EQ(column, 0);
-    EXPECT_TRUE(grid.ItemsMapGetItemData(3, 0, 0) == nullptr || grid.ItemsMapGetItemData(3, 0, 0)->GetText().IsEmpty());
+    EXPECT_TRUE(grid.ItemsMapGetItemData(3, 0, 0) == nullptr ||
+                grid.ItemsMapGetItemData(3, 0, 0)->GetText().IsEmpty());
 }
 
 TEST_F(SQLGridTest, AHookThatSkipsALineLeavesItOut) {
@@ -198,9 +206,9 @@ TEST_F(SQLGridTest, AFailedStatementUndoesTheSavesEarlierStatements) {
     Run(u"CREATE TRIGGER lines_refuse BEFORE UPDATE ON doclines FOR EACH ROW "
         u"BEGIN IF NEW.nQty = 13 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END");
     ASSERT_TRUE(Declare(1));
-    grid.ItemsMapRemoveRow(2);        // delete ROWID 4
-    grid.SetItemText(3, 0, u"new");   // insert
-    grid.SetItemText(0, 1, u"13");    // the refused update of ROWID 1
+    grid.ItemsMapRemoveRow(2);      // delete ROWID 4
+    grid.SetItemText(3, 0, u"new"); // insert
+    grid.SetItemText(0, 1, u"13");  // the refused update of ROWID 1
     EXPECT_FALSE(grid.Save(1));
     EXPECT_EQ(Rows(1), "1:b:2:NULL 2:a:1:NULL 4:c:NULL:NULL");
     app.ClearErrors();

@@ -62,7 +62,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SORT.nInternalItemPos>1400 AND SORT.nInternalItemPos<=2100 ORDER BY SORT.nInternalItemPos",
          "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
-         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (SORT.nInternalItemPos>6) ORDER BY SORT.nInternalItemPos "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (SORT.nInternalItemPos>6) ORDER BY "
+         "SORT.nInternalItemPos "
          "LIMIT 0,1"},
         {"folders and a filter", true, true, false,
          "CREATE TEMPORARY TABLE SORT (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY "
@@ -79,7 +80,8 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
          "SORT ON SORT.nInternalItemID=items.ROWID WHERE (((items.nAmount<400)) OR (items.bFolder)) AND "
-         "(IFNULL(items.nParent,0)=0) AND (SORT.nInternalItemPos>6) ORDER BY SORT.nInternalItemPos LIMIT 0,1"},
+         "(IFNULL(items.nParent,0)=0) AND (SORT.nInternalItemPos>6) ORDER BY SORT.nInternalItemPos LIMIT "
+         "0,1"},
         {"folders, flat", true, false, true,
          "CREATE TEMPORARY TABLE SORT (nInternalItemPos INT NOT NULL AUTO_INCREMENT,PRIMARY KEY "
          "(nInternalItemPos),KEY SORT_nInternalItemID (nInternalItemID)) ENGINE=Aria AS SELECT items.ROWID "
@@ -87,14 +89,16 @@ TEST_F(SQLListTest, EveryKindGivesItsStatementsAndEachRunsOnTheServer) {
          "items.cCode,items.ROWID",
          "SELECT items.cName AS i21406_0,items.cCode AS i21406_1,items.nAmount AS i21406_2,items.dDate AS "
          "i21406_3,items_kinds_0.cTitle AS i21406_4,items.bFolder AS i21406_5,items.nParent AS i21406_6,"
-         "SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM items LEFT "
+         "SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM items "
+         "LEFT "
          "JOIN "
          "items_kinds AS items_kinds_0 ON items_kinds_0.ROWID=items.nKind JOIN SORT ON "
          "SORT.nInternalItemID=items.ROWID WHERE SORT.nInternalItemPos>1400 AND SORT.nInternalItemPos<=2100 "
          "ORDER BY SORT.nInternalItemPos",
          "SELECT SORT.nInternalItemPos-1 AS nInternalItemPos,SORT.nInternalItemID AS nInternalItemID FROM "
          "items JOIN "
-         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (items.bFolder=0) AND (SORT.nInternalItemPos>6) ORDER BY "
+         "SORT ON SORT.nInternalItemID=items.ROWID WHERE (items.bFolder=0) AND (SORT.nInternalItemPos>6) "
+         "ORDER BY "
          "SORT.nInternalItemPos LIMIT 0,1"},
     };
     for (const Case& c : cases) {
@@ -183,7 +187,8 @@ TEST_F(SQLListTest, AFailedCountIsAskedAgainByEachLaterCountOnly) {
     const int before = l.failedCounts.load();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(l.IMGetItemCount(), 0);
-    EXPECT_TRUE(Settle([&] { return l.failedCounts.load() == before + 3; })) << l.failedCounts.load() - before;
+    EXPECT_TRUE(Settle([&] { return l.failedCounts.load() == before + 3; }))
+        << l.failedCounts.load() - before;
     std::this_thread::sleep_for(50ms);
     platform::test::RunUntilIdle();
     EXPECT_EQ(l.failedCounts.load(), before + 3);

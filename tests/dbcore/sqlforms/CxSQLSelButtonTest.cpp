@@ -203,8 +203,8 @@ TEST_F(SelButtonTest, ThePicture) {
         ::GetWindowRect(details.popup, &menu);
         combotest::SaveWindowsPicture({host.m_hWnd, details.popup}, "sqlselbutton-menu.png");
     });
-    EXPECT_EQ(seen.items, (std::vector<std::string>{"Строка 5", "Строка 1", "Строка 2", "Строка 3", "Строка 4",
-                                                    "Строка 6", "-", "Больше >>"}));
+    EXPECT_EQ(seen.items, (std::vector<std::string>{"Строка 5", "Строка 1", "Строка 2", "Строка 3",
+                                                    "Строка 4", "Строка 6", "-", "Больше >>"}));
     CRect rc;
     button.GetWindowRect(&rc);
     EXPECT_EQ(menu.left, rc.left);

@@ -136,8 +136,9 @@ TEST_F(SQLTreeTest, AnAnswerOfAnEarlierReloadIsDropped) {
     tree.AddFilter(&filter, 0);
     tree.SendMessage(WM_TREE_RELOAD, kSQLTreeReloadRows, 0);
     const auto running = [this] {
-        return Value(u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%SLEEP(0.2)%' AND "
-                     u"ID<>CONNECTION_ID()");
+        return Value(
+            u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%SLEEP(0.2)%' AND "
+            u"ID<>CONNECTION_ID()");
     };
     ASSERT_TRUE(Settle([&] { return running() != "0"; })); // the slow query is running
     // The next query is slow as well, so the earlier answer comes while it runs.

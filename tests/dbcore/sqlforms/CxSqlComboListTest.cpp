@@ -265,8 +265,8 @@ TEST_F(SqlComboTest, ImportedNamesAreShownAndFoundWithoutTheirSuffix) {
         const char16_t* text;
         long id;
     } const cases[] = {
-        {u"Презерватив", 40}, {u"Шприц", 42},    {u"Шприц`3.7", 41}, {u"Презерв", -1},
-        {u"a_b", 43},         {u"a%b", -1},      {u"aXb", -1},
+        {u"Презерватив", 40}, {u"Шприц", 42}, {u"Шприц`3.7", 41}, {u"Презерв", -1},
+        {u"a_b", 43},         {u"a%b", -1},   {u"aXb", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.text).ToUtf8());
@@ -788,7 +788,8 @@ TEST_F(SqlComboExchangeTest, ANestedRecordFieldPutsAComboOnTheItemAndExchangesTh
     form.exchange = [&](CDataExchange* pDX) { field.DX(pDX, kComboID, name, 0, u"справочник"); };
     ASSERT_TRUE(form.UpdateData(FALSE));
     platform::test::RunUntilIdle();
-    auto* made = dynamic_cast<CxSqlComboList*>(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()));
+    auto* made =
+        dynamic_cast<CxSqlComboList*>(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()));
     ASSERT_NE(made, nullptr);
     CString text;
     made->GetWindowText(text);
@@ -798,7 +799,8 @@ TEST_F(SqlComboExchangeTest, ANestedRecordFieldPutsAComboOnTheItemAndExchangesTh
     ASSERT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(field.GetLong(), 3);
     ASSERT_TRUE(form.UpdateData(FALSE));
-    EXPECT_EQ(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()), made) << "one combo per item";
+    EXPECT_EQ(CWnd::FromHandlePermanent(form.GetDlgItem(kComboID)->GetSafeHwnd()), made)
+        << "one combo per item";
     made->GetWindowText(text);
     EXPECT_EQ(text.ToUtf8(), "Больница");
 

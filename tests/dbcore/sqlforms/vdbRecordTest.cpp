@@ -62,7 +62,9 @@ public:
         ++saved;
         return TRUE;
     }
-    void OnSetRecordsByMap(vdbRecord*, long nValue, int nAction) override { told.emplace_back(nValue, nAction); }
+    void OnSetRecordsByMap(vdbRecord*, long nValue, int nAction) override {
+        told.emplace_back(nValue, nAction);
+    }
 };
 
 class VdbTest : public SQLFixture {
@@ -78,7 +80,8 @@ protected:
     }
     std::string Rows() {
         std::string out;
-        for (const auto& r : Run(u"SELECT ROWID, IFNULL(nValue,'NULL'), IFNULL(cName,'NULL') FROM items ORDER BY ROWID"))
+        for (const auto& r :
+             Run(u"SELECT ROWID, IFNULL(nValue,'NULL'), IFNULL(cName,'NULL') FROM items ORDER BY ROWID"))
             out += (out.empty() ? "" : " ") + *r[0] + ":" + *r[1] + ":" + *r[2];
         return out;
     }
@@ -101,7 +104,8 @@ TEST_F(VdbTest, SetRecordsByMapAddsTheMissingValuesOnceAndRemovesTheOthers) {
     EXPECT_EQ(table.At(0)->value.GetLong(), 1);
     EXPECT_EQ(table.At(0)->GetEditMode(), static_cast<int>(eaAddRecord));
     EXPECT_EQ(table.allocated, 4) << "a probe record finds the field of an empty table";
-    EXPECT_EQ(notes.told, (std::vector<std::pair<long, int>>{{1, eaAddRecord}, {2, eaAddRecord}, {3, eaAddRecord}}));
+    EXPECT_EQ(notes.told,
+              (std::vector<std::pair<long, int>>{{1, eaAddRecord}, {2, eaAddRecord}, {3, eaAddRecord}}));
 
     notes.told.clear();
     ASSERT_TRUE(table.SetRecordsByMap(wanted, 2, &notes));
@@ -214,8 +218,9 @@ TEST_F(VdbTest, FindParentTableWalksUpFromTheParent) {
         CxTable* table;
         vdbTable* expected;
     };
-    for (const Case& c : {Case{&leaf, xtable, &inner}, Case{&leaf, orders, &middle}, Case{&leaf, lines, nullptr},
-                          Case{&inner, xtable, &top}, Case{&top, xtable, nullptr}})
+    for (const Case& c :
+         {Case{&leaf, xtable, &inner}, Case{&leaf, orders, &middle}, Case{&leaf, lines, nullptr},
+          Case{&inner, xtable, &top}, Case{&top, xtable, nullptr}})
         EXPECT_EQ(c.from->FindParentTable(c.table), c.expected);
 }
 
@@ -224,7 +229,7 @@ TEST_F(VdbTest, AnEditLoadsTheValueAndAHiddenOneSavesNullOrAnEmptyText) {
     cowndtest::CCoTestForm form;
     ASSERT_TRUE(form.CreateEx(0, cls, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
     ASSERT_NE(::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 5, 5, 145, 20, form.m_hWnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(100)), nullptr, nullptr),
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(100)), nullptr, nullptr),
               nullptr);
     vdbField field(name);
     field = u"start";

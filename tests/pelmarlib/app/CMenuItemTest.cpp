@@ -266,8 +266,7 @@ int GreenPixels(const Canvas& c) {
 }
 
 TEST_F(CMenuItemTest, TheOwnersCommandIconWinsOverTheToolBarImage) {
-    std::ifstream in(testsupport::SourceDir() + "/platform/base/res/resources/two.ico",
-                     std::ios::binary);
+    std::ifstream in(testsupport::SourceDir() + "/platform/base/res/resources/two.ico", std::ios::binary);
     const std::vector<char> ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(ico.empty());
     HINSTANCE module =

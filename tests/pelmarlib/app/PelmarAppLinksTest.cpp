@@ -185,7 +185,8 @@ TEST_F(PelmarAppLinksTest, AMissingFolderIsCreatedOnlyWhenTheUserAgrees) {
     });
     EXPECT_TRUE(m_app->ProcessURL((u"openfolder:" + folder).GetString()));
     // Named as the desktop names folders.
-    EXPECT_EQ(asked, u"Папка " + NativePathText(folder) + u", которую Вы пытаетесь открыть, не существует, создать ее?");
+    EXPECT_EQ(asked, u"Папка " + NativePathText(folder) +
+                         u", которую Вы пытаетесь открыть, не существует, создать ее?");
     EXPECT_FALSE(isFileExist(folder.GetString()));
     EXPECT_TRUE(shell.empty());
     // The question is an HTML box: a folder's name is text there, no link.

@@ -251,7 +251,8 @@ TEST_F(TrFormBGTest, ALocalFileThatCannotBeCreatedIsOneErrorEntry) {
     ASSERT_TRUE(WaitForError());
     const CString errors = m_app->GetErrorMessage(TRUE);
     // The file is named as the desktop names it.
-    const CString expected = u"Ошибка создания локального файла\n<b>" + CString::FromUtf8(dir.Native()) + u"/tmp/";
+    const CString expected =
+        u"Ошибка создания локального файла\n<b>" + CString::FromUtf8(dir.Native()) + u"/tmp/";
     EXPECT_EQ(errors.Left(expected.GetLength()), expected) << errors.ToUtf8();
     EXPECT_NE(errors.Find(u"_Russian.default.main.lng</b>\n"), -1) << errors.ToUtf8();
     EXPECT_EQ(view->GetGrid().GetItemText(RowOf(u"Open"), kTrColServer), CString());

@@ -64,7 +64,7 @@ struct SetStep {
     LPCWSTR value;
     DWORD flags;
     DX_RESULT result;
-    LPCWSTR stored;    // null: no value
+    LPCWSTR stored; // null: no value
     bool notifies;
 };
 
@@ -379,12 +379,9 @@ TEST(CxEditControlTest, DrawFlagsChangeOnlyTheMaskedBits) {
         DWORD before, value, mask, after;
     };
     const Case cases[] = {
-        {0x0, 0x8, 0x8, 0x8},
-        {0x9, 0x0, 0x1, 0x8},
-        {0x9, 0x2, 0x2, 0xB},
-        {0xB, 0x0, 0x2, 0x9},
-        {0x1, 0xF, 0x0, 0x1}, // an empty mask changes nothing
-        {0x8, 0x3, 0x2, 0xA}, // bits outside the mask are not taken from the value
+        {0x0, 0x8, 0x8, 0x8}, {0x9, 0x0, 0x1, 0x8}, {0x9, 0x2, 0x2, 0xB},
+        {0xB, 0x0, 0x2, 0x9}, {0x1, 0xF, 0x0, 0x1}, // an empty mask changes nothing
+        {0x8, 0x3, 0x2, 0xA},                       // bits outside the mask are not taken from the value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " " << c.value << " " << c.mask);

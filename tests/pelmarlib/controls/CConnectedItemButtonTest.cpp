@@ -21,12 +21,14 @@ protected:
         AfxTest::SetUp();
         app = std::make_unique<CPelmarApp>();
         form = std::make_unique<cowndtest::CCoTestForm>();
-        ASSERT_TRUE(form->CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+        ASSERT_TRUE(
+            form->CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
         // Three check boxes of the dialog template: ids 11, 12, 13.
         for (UINT i = 0; i < 3; ++i) {
             HWND h = ::CreateWindowEx(0, u"BUTTON", u"box", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10,
                                       10 + static_cast<int>(i) * 30, 100, 20, form->m_hWnd,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kFirstId + i)), nullptr, nullptr);
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kFirstId + i)), nullptr,
+                                      nullptr);
             ASSERT_NE(h, nullptr);
         }
     }
@@ -45,7 +47,9 @@ protected:
         g->AddButton(kFirstId, 1)->AddButton(kFirstId + 1, 2)->AddButton(kFirstId + 2, 4);
         return g;
     }
-    UINT Check(UINT offset) { return ::IsDlgButtonChecked(form->m_hWnd, static_cast<int>(kFirstId + offset)); }
+    UINT Check(UINT offset) {
+        return ::IsDlgButtonChecked(form->m_hWnd, static_cast<int>(kFirstId + offset));
+    }
     void SetCheckRaw(UINT offset, UINT check) {
         ::SendMessage(::GetDlgItem(form->m_hWnd, static_cast<int>(kFirstId + offset)), BM_SETCHECK, check, 0);
     }

@@ -29,7 +29,8 @@ protected:
         AfxTest::SetUp();
         ASSERT_NE(MakePopup(form, {100, 100, 400, 300}), nullptr);
         form.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, CRect(10, 10, 130, 32), &form, 100));
+        ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE, CRect(10, 10, 130, 32),
+                                  &form, 100));
         picker.SetCoParent(&form);
         RunUntilIdle();
         form.SetModify(0);

@@ -142,10 +142,8 @@ struct FormatCase {
 
 TEST(DateEditFormat, TheMaskAndTheShownFormFollowTheShortDateFormat) {
     const FormatCase cases[] = {
-        {u"dd.MM.yyyy", u"##\\.##\\.####", 4, u"%d.%m.%Y"},
-        {u"d/M/yy", u"##\\/##\\/##", 2, u"%d/%m/%y"},
-        {u"M/d/yyyy", u"##\\/##\\/####", 4, u"%m/%d/%Y"},
-        {u"yyyy-MM-dd", u"####-##-##", 4, u"%Y-%m-%d"},
+        {u"dd.MM.yyyy", u"##\\.##\\.####", 4, u"%d.%m.%Y"}, {u"d/M/yy", u"##\\/##\\/##", 2, u"%d/%m/%y"},
+        {u"M/d/yyyy", u"##\\/##\\/####", 4, u"%m/%d/%Y"},   {u"yyyy-MM-dd", u"####-##-##", 4, u"%Y-%m-%d"},
         {u"dd.MMM.y", u"##\\.##\\.##", 2, u"%d.%m.%y"},
     };
     for (const FormatCase& c : cases) {
@@ -217,7 +215,9 @@ TEST_F(DateEditTest, ADateIsShownInTheShortFormatAndReadBack) {
     ASSERT_EQ(read.GetStatus(), COleDateTime::valid);
     EXPECT_EQ(read, CxOleDateTime(2024, 3, 5, 0, 0, 0));
     // Every change of the edit part reaches the parent as the control's own notification.
-    const auto changes = [&] { return std::count(form.commands.begin(), form.commands.end(), static_cast<WORD>(EN_CHANGE)); };
+    const auto changes = [&] {
+        return std::count(form.commands.begin(), form.commands.end(), static_cast<WORD>(EN_CHANGE));
+    };
     EXPECT_EQ(changes(), 1);
 
     // The framework's picker wrapper reads the same.
@@ -292,11 +292,8 @@ TEST_F(DateEditTest, TheStateTextIsYearMonthDay) {
     EXPECT_FALSE(date.GetDrawFlags(kDrawError));
 
     const LoadCase cases[] = {
-        {u"2023-12-31", 1, u"31.12.2023"},
-        {u"0000-00-00", 1, u"01.01.2000"},
-        {u"", 1, u"01.01.2000"},
-        {nullptr, 1, u"01.01.2000"},
-        {u"no date", 0, u"01.01.2000"},
+        {u"2023-12-31", 1, u"31.12.2023"}, {u"0000-00-00", 1, u"01.01.2000"}, {u"", 1, u"01.01.2000"},
+        {nullptr, 1, u"01.01.2000"},       {u"no date", 0, u"01.01.2000"},
     };
     for (const LoadCase& c : cases) {
         date.SetDate(CxOleDateTime(2000, 1, 1, 0, 0, 0), 0);
@@ -332,7 +329,8 @@ TEST_F(DateEditTest, TypingReportsEachChangeAndMarksTheForm) {
     EXPECT_EQ(last->st.wMonth, 3);
     EXPECT_EQ(last->st.wDay, 5);
     EXPECT_TRUE(form.IsModified());
-    EXPECT_NE(std::find(form.commands.begin(), form.commands.end(), static_cast<WORD>(EN_CHANGE)), form.commands.end());
+    EXPECT_NE(std::find(form.commands.begin(), form.commands.end(), static_cast<WORD>(EN_CHANGE)),
+              form.commands.end());
 
     // Delete is reported too; an emptied field reads as no date, so the record holds none.
     form.notices.clear();
@@ -642,7 +640,8 @@ TEST_F(DateEditTest, ThePeriodMenuFillsThePartnerAndTheField) {
         {u"2-й квартал", {2024, 4, 1, 0, 0, 0}, {2024, 6, 30, 0, 0, 0}},
     };
     for (const PeriodCase& c : cases) {
-        platform::test::ScriptModal(platform::test::kModalPopupMenu, platform::test::ChooseMenuItemByText(c.item));
+        platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                    platform::test::ChooseMenuItemByText(c.item));
         date.SendMessage(WM_COMMAND, MAKEWPARAM(kDateEditPeriodButtonID, BN_CLICKED),
                          reinterpret_cast<LPARAM>(date.GetDlgItem(kDateEditPeriodButtonID)->m_hWnd));
         RunUntilIdle();
@@ -662,8 +661,7 @@ TEST(DateEditPeriodMenu, ItsCommandsRunUpFromTheFirstOneOnePerItem) {
         for (int i = 0; i < ::GetMenuItemCount(h); ++i) {
             if (HMENU sub = ::GetSubMenu(h, i)) {
                 pending.push_back(sub);
-            }
-            else if (const UINT id = ::GetMenuItemID(h, i); id != 0 && id != static_cast<UINT>(-1)) {
+            } else if (const UINT id = ::GetMenuItemID(h, i); id != 0 && id != static_cast<UINT>(-1)) {
                 EXPECT_TRUE(ids.insert(id).second) << id;
             }
         }
@@ -686,8 +684,9 @@ TEST(DateEditPeriodMenu, ItsCommandsRunUpFromTheFirstOneOnePerItem) {
 
 TEST_F(DateEditTest, TheFormsDateExchangeReplacesItsItemWithTheDateField) {
     CWnd item;
-    ASSERT_NE(::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 30, 40, 120, 22, form.m_hWnd,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300)), nullptr, nullptr),
+    ASSERT_NE(::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 30, 40, 120, 22,
+                               form.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(300)), nullptr,
+                               nullptr),
               nullptr);
     CxOleDateTime value;
     form.exchange = [&](CDataExchange* pDX) { DDX(pDX, 300, value, nullptr, 0); };
@@ -899,13 +898,15 @@ TEST_F(CalendarTest, TheFieldShowsItsPartsAndTheGapInTheDialogColour) {
     EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 58, 20), app.GetColor(0x40000));
     EXPECT_EQ(SurfacePixel(form.m_hWnd, 10 + 79, 20), app.GetColor(0x40000));
     ExpectDrawnWindowSound(form.m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(form.m_hWnd, (OutputFolder() / "DateEdit.png").string().c_str()));
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(form.m_hWnd, (OutputFolder() / "DateEdit.png").string().c_str()));
 
     OpenWithF4();
     const HWND popup = ::GetParent(MonthCal()->m_hWnd);
     RunUntilIdle();
     ExpectDrawnWindowSound(popup);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(popup, (OutputFolder() / "DateEditCalendar.png").string().c_str()));
+    EXPECT_TRUE(
+        platform::SaveTopLevelWindowPng(popup, (OutputFolder() / "DateEditCalendar.png").string().c_str()));
     date.DestroyCalendar(FALSE);
 }
 
@@ -1002,7 +1003,8 @@ TEST_F(DateEditTest, TheReplacedItemKeepsItsPlaceInTheTabOrder) {
     form.UpdateData(FALSE);
     RunUntilIdle();
     EXPECT_EQ(ChildIds(form), (std::vector<int>{301, 302, 303}));
-    auto* withPeriod = dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(form.GetDlgItem(302)->m_hWnd));
+    auto* withPeriod =
+        dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(form.GetDlgItem(302)->m_hWnd));
     ASSERT_NE(withPeriod, nullptr);
     EXPECT_EQ(withPeriod->GetPartnerID(), 303u);
     EXPECT_NE(withPeriod->GetDlgItem(kDateEditPeriodButtonID), nullptr);

@@ -491,7 +491,8 @@ TEST_F(CDrawerDrawTest, ThePictureOfTheTheme) {
                     return true;
         return false;
     };
-    for (const CRect& part : {CRect(0, 62, 200, 78), CRect(0, 82, 70, 104), CRect(80, 84, 146, 100), plus, minus, cell})
+    for (const CRect& part :
+         {CRect(0, 62, 200, 78), CRect(0, 82, 70, 104), CRect(80, 84, 146, 100), plus, minus, cell})
         EXPECT_TRUE(inked(part)) << part.left << "," << part.top;
     const char* folder = std::getenv("PELMAR_TEST_OUTPUT");
     ASSERT_NE(folder, nullptr);

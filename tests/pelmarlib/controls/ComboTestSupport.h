@@ -68,9 +68,9 @@ inline ::testing::AssertionResult HangsUnder(HWND drop, HWND combo) {
     ::GetWindowRect(combo, &c);
     if (d.left == c.left && d.top >= c.bottom - 1 && d.top <= c.bottom + 2 && d.Width() >= c.Width())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "drop-down at (" << d.left << ", " << d.top << ") " << d.Width()
-                                         << " wide, the combo (" << c.left << ", " << c.bottom << ") "
-                                         << c.Width() << " wide";
+    return ::testing::AssertionFailure()
+           << "drop-down at (" << d.left << ", " << d.top << ") " << d.Width() << " wide, the combo ("
+           << c.left << ", " << c.bottom << ") " << c.Width() << " wide";
 }
 
 // The windows' rectangles follow each other from left to right without overlapping.
@@ -82,8 +82,8 @@ inline ::testing::AssertionResult LeftToRight(const std::vector<CWnd*>& windows)
         windows[i - 1]->GetWindowRect(&a);
         windows[i]->GetWindowRect(&b);
         if (!windows[i]->IsWindowVisible() || b.left < a.right)
-            return ::testing::AssertionFailure() << "window " << i << " at " << b.left << ", the one before ends at "
-                                                 << a.right;
+            return ::testing::AssertionFailure()
+                   << "window " << i << " at " << b.left << ", the one before ends at " << a.right;
     }
     return ::testing::AssertionSuccess();
 }

@@ -22,7 +22,8 @@ class CxButtonTest : public afxtest::AfxTest {
 protected:
     void SetUp() override {
         AfxTest::SetUp();
-        ASSERT_TRUE(form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
+        ASSERT_TRUE(
+            form.CreateEx(0, kClass, u"form", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
     }
     void TearDown() override {
         for (auto& w : windows)
@@ -64,9 +65,9 @@ TEST_F(CxButtonTest, DependentsFollowTheCheckAndTheButtonsOwnState) {
         bool dependentEnabled;
     };
     const Case cases[] = {
-        {0, BST_CHECKED, true, true},     {0, BST_UNCHECKED, true, false},  {0, BST_INDETERMINATE, true, true},
-        {1, BST_CHECKED, true, false},    {1, BST_UNCHECKED, true, true},   {1, BST_INDETERMINATE, true, false},
-        {0, BST_CHECKED, false, false},   {1, BST_UNCHECKED, false, false},
+        {0, BST_CHECKED, true, true},   {0, BST_UNCHECKED, true, false},  {0, BST_INDETERMINATE, true, true},
+        {1, BST_CHECKED, true, false},  {1, BST_UNCHECKED, true, true},   {1, BST_INDETERMINATE, true, false},
+        {0, BST_CHECKED, false, false}, {1, BST_UNCHECKED, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inverse << " " << c.check << " " << c.buttonEnabled);
@@ -141,8 +142,8 @@ TEST_F(CxButtonTest, OnlyValueButtonClicksMarkTheFormModified) {
         bool marks;
     };
     const Case cases[] = {
-        {BS_PUSHBUTTON, false},  {BS_DEFPUSHBUTTON, false}, {BS_OWNERDRAW, false},
-        {BS_AUTOCHECKBOX, true}, {BS_AUTORADIOBUTTON, true}, {BS_CHECKBOX, true}, {BS_AUTO3STATE, true},
+        {BS_PUSHBUTTON, false},     {BS_DEFPUSHBUTTON, false}, {BS_OWNERDRAW, false}, {BS_AUTOCHECKBOX, true},
+        {BS_AUTORADIOBUTTON, true}, {BS_CHECKBOX, true},       {BS_AUTO3STATE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -277,14 +278,10 @@ TEST_F(CxButtonTest, TheParentsBackgroundLeavesOutButtonsButNotGroupBoxes) {
         bool excluded;
     };
     const Case cases[] = {
-        {BS_PUSHBUTTON, {10, 10, 110, 30}, false, true},
-        {BS_AUTOCHECKBOX, {10, 10, 110, 30}, false, true},
-        {BS_GROUPBOX, {10, 10, 110, 30}, false, false},
-        {BS_PUSHBUTTON, {10, 10, 10, 30}, false, false},
-        {BS_AUTOCHECKBOX, {10, 10, 110, 30}, true, false},
-        {BS_RADIOBUTTON, {10, 10, 110, 30}, true, false},
-        {BS_AUTO3STATE, {10, 10, 110, 30}, true, true},
-        {BS_PUSHBUTTON, {10, 10, 110, 30}, true, true},
+        {BS_PUSHBUTTON, {10, 10, 110, 30}, false, true},   {BS_AUTOCHECKBOX, {10, 10, 110, 30}, false, true},
+        {BS_GROUPBOX, {10, 10, 110, 30}, false, false},    {BS_PUSHBUTTON, {10, 10, 10, 30}, false, false},
+        {BS_AUTOCHECKBOX, {10, 10, 110, 30}, true, false}, {BS_RADIOBUTTON, {10, 10, 110, 30}, true, false},
+        {BS_AUTO3STATE, {10, 10, 110, 30}, true, true},    {BS_PUSHBUTTON, {10, 10, 110, 30}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.fix);

@@ -200,8 +200,7 @@ protected:
 };
 
 // Whether the call throws the framework's invalid-argument exception, which is deleted.
-template <class F>
-bool ThrowsInvalidArg(F&& call) {
+template <class F> bool ThrowsInvalidArg(F&& call) {
     try {
         call();
     } catch (CInvalidArgException* e) {

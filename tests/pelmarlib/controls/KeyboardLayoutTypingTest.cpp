@@ -35,10 +35,10 @@ const std::vector<unsigned> kBlock = {41, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11
 
 // The Windows names of those positions.
 const std::vector<int> kBlockVk = {
-    VK_OEM_3, '1',      '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, 'Q', 'W',
-    'E',      'R',      'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6, 'A', 'S', 'D', 'F', 'G', 'H',
-    'J',      'K',      'L', VK_OEM_1, VK_OEM_7, VK_OEM_5, 'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA,
-    VK_OEM_PERIOD, VK_OEM_2};
+    VK_OEM_3,    '1', '2', '3', '4', '5', '6', '7', '8',          '9',           '0',      VK_OEM_MINUS,
+    VK_OEM_PLUS, 'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I',          'O',           'P',      VK_OEM_4,
+    VK_OEM_6,    'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K',          'L',           VK_OEM_1, VK_OEM_7,
+    VK_OEM_5,    'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
 
 enum class Level { Plain, Shift, AltGr, ShiftAltGr };
 
@@ -57,9 +57,10 @@ const std::vector<Row> kRows = {
     {"ru", Level::Shift, u"Ё!\"№;%:?*()_+ЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭ/ЯЧСМИТЬБЮ,"},
     {"ua", Level::Plain, u"'1234567890-=йцукенгшщзхїфівапролджєґячсмитьбю."},
     {"ua", Level::Shift, u"ʼ!\"№;%:?*()_+ЙЦУКЕНГШЩЗХЇФІВАПРОЛДЖЄҐЯЧСМИТЬБЮ,"},
-    {"ua", Level::AltGr, u"\u0301¹²§$°<>•[]—≠јџў®ёњъыљђэ\\ћ©™«»/",
-     {41, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 27, 31, 37, 38, 40, 43, 45, 46, 49,
-      51, 52, 53}},
+    {"ua", Level::AltGr, u"\u0301¹²§$°<>•[]—≠јџў®ёњъыљђэ\\ћ©™«»/", {41, 2,  3,  4,  5,  6,  7,  8,
+                                                                    9,  10, 11, 12, 13, 16, 17, 18,
+                                                                    19, 20, 21, 27, 31, 37, 38, 40,
+                                                                    43, 45, 46, 49, 51, 52, 53}},
     {"ua", Level::ShiftAltGr, u"ЁЪЫЭ„“…", {20, 27, 31, 40, 51, 52, 53}},
     {"kz", Level::Plain, u"(\"әіңғ,.үұқөһйцукенгшщзхъфывапролджэ\\ячсмитьбю№"},
     {"kz", Level::Shift, u")!ӘІҢҒ;:ҮҰҚӨҺЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭ/ЯЧСМИТЬБЮ?"},
@@ -98,8 +99,10 @@ protected:
         combo.SetEdit(1, kComboNoClearButton);
         MakeCombo(CRect(10, 10, 390, 30));
         edit.Attach(::CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10,
-                                     40, 380, 22, form.m_hWnd, reinterpret_cast<HMENU>(301), nullptr, nullptr));
-        ASSERT_TRUE(masked.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 70, 390, 92), &form, 302));
+                                     40, 380, 22, form.m_hWnd, reinterpret_cast<HMENU>(301), nullptr,
+                                     nullptr));
+        ASSERT_TRUE(masked.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 70, 390, 92),
+                                  &form, 302));
         masked.SetMask(std::u16string(64, u'&').c_str());
         ASSERT_TRUE(grid.Create(&form, CRect(10, 100, 390, 280), 303, 0x50310000));
         grid.Begin();
@@ -117,7 +120,8 @@ protected:
     }
 
     void Send(QEvent::Type type, int key, unsigned evdev, Qt::KeyboardModifiers mods, const QString& text) {
-        QKeyEvent e(type, key, mods, evdev != 0 ? evdev + 8 : 0, 0, 0, type == QEvent::KeyPress ? text : QString());
+        QKeyEvent e(type, key, mods, evdev != 0 ? evdev + 8 : 0, 0, 0,
+                    type == QEvent::KeyPress ? text : QString());
         QCoreApplication::sendEvent(surface, &e);
         RunUntilIdle();
     }
@@ -160,24 +164,39 @@ protected:
     };
     std::vector<Target> Targets() {
         return {
-            {"edit", [this] { edit.SetWindowText(u""); edit.SetFocus(); },
+            {"edit",
+             [this] {
+                 edit.SetWindowText(u"");
+                 edit.SetFocus();
+             },
              [this] {
                  CString s;
                  edit.GetWindowText(s);
                  return U(s);
              }},
-            {"masked edit", [this] { masked.SetInputData(u""); masked.SetFocus(); masked.SetSel(0, 0); },
+            {"masked edit",
+             [this] {
+                 masked.SetInputData(u"");
+                 masked.SetFocus();
+                 masked.SetSel(0, 0);
+             },
              [this] {
                  std::u16string s = U(masked.GetInputData());
                  s.erase(s.find_last_not_of(u' ') + 1);
                  return s;
              }},
-            {"combo", [this] { combo.SetWindowText(u""); combo.GetEditPart()->SetFocus(); }, [this] {
+            {"combo",
+             [this] {
+                 combo.SetWindowText(u"");
+                 combo.GetEditPart()->SetFocus();
+             },
+             [this] {
                  CString s;
                  combo.GetEditPart()->GetWindowText(s);
                  return U(s);
              }},
-            {"grid cell", [this] {
+            {"grid cell",
+             [this] {
                  grid.OnCloseEdit(1);
                  grid.SelectItem(0, 0);
                  grid.SetFocus();

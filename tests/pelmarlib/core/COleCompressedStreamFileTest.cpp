@@ -253,8 +253,8 @@ Bytes Rows(size_t n) {
     const char* const words[] = {"client", "visit", "syringe", "consultation", "test", "referral"};
     std::string text;
     for (unsigned i = 0; text.size() < n; ++i) {
-        text += std::to_string(i) + "\t" + words[gen() % 6] + "\t2024-" + std::to_string(1 + gen() % 12) + "-" +
-                std::to_string(1 + gen() % 28) + "\t" + std::to_string(gen() % 100000) + "\n";
+        text += std::to_string(i) + "\t" + words[gen() % 6] + "\t2024-" + std::to_string(1 + gen() % 12) +
+                "-" + std::to_string(1 + gen() % 28) + "\t" + std::to_string(gen() % 100000) + "\n";
     }
     return Bytes(text.begin(), text.begin() + std::ptrdiff_t(n));
 }
@@ -281,7 +281,8 @@ TEST(COleCompressedStreamFileTest, EveryLevelWritesBlocksThatZlibReads) {
                 EXPECT_LE(n, Bound(r)) << c.name << " " << level;
                 Bytes out(r);
                 uLongf nOut = r;
-                EXPECT_EQ(uncompress(out.data(), &nOut, b.data() + at + 8, n), Z_OK) << c.name << " " << level;
+                EXPECT_EQ(uncompress(out.data(), &nOut, b.data() + at + 8, n), Z_OK)
+                    << c.name << " " << level;
                 EXPECT_EQ(nOut, r);
                 EXPECT_TRUE(std::equal(out.begin(), out.end(), c.data.begin() + std::ptrdiff_t(raw)))
                     << c.name << " " << level;

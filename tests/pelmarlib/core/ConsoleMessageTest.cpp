@@ -44,17 +44,19 @@ protected:
 TEST_F(ConsoleMessageTest, LinesCarryElapsedAndAbsoluteTimesAndMarkPausesAndBursts) {
     ConsoleMessage(u"start %s", u"x"); // after more than a second: the separator first
     platform::AdvanceClock(2);
-    ConsoleMessage(7);                 // within 5 ms
+    ConsoleMessage(7); // within 5 ms
     platform::AdvanceClock(300);
     ConsoleMessage(u"%d rows", 12);
     platform::AdvanceClock(1500);
     ConsoleMessage(u"later");
     const std::vector<std::string> expected = {
-        "000005000:000005000 -----------------------------", "",
+        "000005000:000005000 -----------------------------",
+        "",
         "000000000:000005000   ---start x",
         "000000002:000005002   ---7",
         "000000300:000005302 12 rows",
-        "000001500:000006802 -----------------------------", "",
+        "000001500:000006802 -----------------------------",
+        "",
         "000000000:000006802   ---later",
     };
     EXPECT_EQ(Lines(), expected);

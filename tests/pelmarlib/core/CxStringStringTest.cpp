@@ -238,7 +238,9 @@ protected:
         tempFolder.Remove();
         StringTable::TearDown();
     }
-    CString Win(const std::string& name) const { return CString(platform::FromNativePath(root + "/" + name)); }
+    CString Win(const std::string& name) const {
+        return CString(platform::FromNativePath(root + "/" + name));
+    }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(root)) {
@@ -302,10 +304,11 @@ TEST_F(StringTable, PackedRecordBytes) {
     r->SetDXIndex(u"k");
     ASSERT_TRUE(r->ApplyDXRecordAction(eaAddRecord, &table));
     // The map record of the keeper: count, block size, then "Index" -> ("k", String).
-    const std::vector<BYTE> record = {1,    0,    0,    0,   128, 0,   0,   0,   0xFF, 0xFE, 0xFF, 5, 'I', 0, 'n',
-                                      0,    'd',  0,    'e', 0,   'x', 0,   0xFF, 0xFE, 0xFF, 1,   'k', 0, 4, 0,
-                                      0,    0};
-    EXPECT_EQ(table.FindString(u"k", u""), Base64Encode(record.data(), record.size(), BASE64_NOPAD | BASE64_NOCRLF));
+    const std::vector<BYTE> record = {1,    0,    0,    0,   128, 0,   0, 0,   0xFF, 0xFE, 0xFF,
+                                      5,    'I',  0,    'n', 0,   'd', 0, 'e', 0,    'x',  0,
+                                      0xFF, 0xFE, 0xFF, 1,   'k', 0,   4, 0,   0,    0};
+    EXPECT_EQ(table.FindString(u"k", u""),
+              Base64Encode(record.data(), record.size(), BASE64_NOPAD | BASE64_NOCRLF));
     EXPECT_EQ(table.FindString(u"k", u"").Find(u'='), -1);
 }
 

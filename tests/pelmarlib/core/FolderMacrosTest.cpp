@@ -124,7 +124,8 @@ TEST_F(FolderMacros, PathsAndTextAroundMacros) {
         {u"%temp%\\x", u"C:\\Temp\\\\x"},
         {u"%ModulePath%\\%ModuleName%", u"C:\\Program Files\\Pelmar\\tandor2"},
         {u"%MyDocumentsProg%\\Backup", u"C:\\Users\\u\\Documents\\Tandor2\\Backup"},
-        {u"%CommonAppDataDefault%\\a;%CommonAppData%\\a", u"C:\\ProgramData\\a;C:\\ProgramData\\Pelmar\\Tandor2\\a"},
+        {u"%CommonAppDataDefault%\\a;%CommonAppData%\\a",
+         u"C:\\ProgramData\\a;C:\\ProgramData\\Pelmar\\Tandor2\\a"},
         // Only the exact words are macros.
         {u"%TEMP%\\%appdata%\\%Other%", u"%TEMP%\\%appdata%\\%Other%"},
         {u"100%%temp%", u"100%C:\\Temp\\"},
@@ -333,12 +334,13 @@ TEST_F(FolderPickersDefault, WithoutARunnerTheLayersPickersAsk) {
     testsupport::TempFolder temp;
     const CString dir = temp.Dir();
     std::vector<platform::PickerRequest> asked;
-    platform::test::ScriptModal(platform::test::kModalFilePicker, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        auto* r = static_cast<platform::PickerRequest*>(ctx.details);
-        asked.push_back(*r);
-        r->chosen = {u"new.xml"};
-        return IDOK;
-    });
+    platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    auto* r = static_cast<platform::PickerRequest*>(ctx.details);
+                                    asked.push_back(*r);
+                                    r->chosen = {u"new.xml"};
+                                    return IDOK;
+                                });
     CString path = dir + u"\\list.xml";
     EXPECT_TRUE(SelectFileTo(FALSE, path, u"Lists|*.xml"));
     EXPECT_EQ(path, dir + u"\\new.xml");
@@ -348,16 +350,16 @@ TEST_F(FolderPickersDefault, WithoutARunnerTheLayersPickersAsk) {
     ASSERT_FALSE(asked[0].filters.empty());
     EXPECT_EQ(asked[0].filters[0].second, u"*.xml");
 
-    platform::test::ScriptModal(platform::test::kModalFilePicker, [](platform::test::ModalContext&) -> INT_PTR {
-        return IDCANCEL;
-    });
+    platform::test::ScriptModal(platform::test::kModalFilePicker,
+                                [](platform::test::ModalContext&) -> INT_PTR { return IDCANCEL; });
     EXPECT_FALSE(SelectFileTo(TRUE, path, u"Lists|*.xml"));
     EXPECT_EQ(path, dir + u"\\new.xml");
 
-    platform::test::ScriptModal(platform::test::kModalFolderPicker, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        static_cast<platform::PickerRequest*>(ctx.details)->chosen = {std::u16string(dir.GetString())};
-        return IDOK;
-    });
+    platform::test::ScriptModal(
+        platform::test::kModalFolderPicker, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            static_cast<platform::PickerRequest*>(ctx.details)->chosen = {std::u16string(dir.GetString())};
+            return IDOK;
+        });
     CString folder = u"keep";
     EXPECT_TRUE(OpenFolderDialog(nullptr, folder));
     EXPECT_EQ(folder, dir + u"\\");

@@ -36,7 +36,9 @@ class LogFolders : public CFolderMacroSource {
 public:
     CString appData;
     CString GetShellFolder(int nFolder) override { return nFolder == CSIDL_APPDATA ? appData : CString(); }
-    CString GetAppString(UINT nIndex) override { return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u""); }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
 };
 
 int g_boxes = 0;
@@ -79,8 +81,10 @@ protected:
 
 std::string Record(const std::string& time, const std::string& message) {
     return "Time:\t" + time +
-           "\r\n\t\t\t OS:\r\n\t\t\t \tBuildNumber:\t7601\r\n\t\t\t \tMajorVersion:\t6\r\n\t\t\t \tMinorVersion:\t1"
-           "\r\n\t\t\t \tPlatformId:\t2\r\n\t\t\t Application:\t\xD2\xE0\xED\xE4\xEE\xF0 2\r\n\t\t\t Version:\t2.0.5"
+           "\r\n\t\t\t OS:\r\n\t\t\t \tBuildNumber:\t7601\r\n\t\t\t \tMajorVersion:\t6\r\n\t\t\t "
+           "\tMinorVersion:\t1"
+           "\r\n\t\t\t \tPlatformId:\t2\r\n\t\t\t Application:\t\xD2\xE0\xED\xE4\xEE\xF0 2\r\n\t\t\t "
+           "Version:\t2.0.5"
            "\r\n\t\t\t CfgVersion:\t12\r\n\t\t\t ErrorID: 19255\r\n\r\n\t\t\t " +
            message + "\r\n\r\n\r\n" + std::string(103, '-') + "\r\n\r\n";
 }

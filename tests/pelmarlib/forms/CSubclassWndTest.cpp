@@ -365,7 +365,8 @@ TEST_F(SubclassWndTest, ChildrenShapedSmallerThanTheirRectangleLetTheFormPaintTh
     converted->GetWindowRect(&r);
     dlg.ScreenToClient(&r);
     hdc = ::GetDC(dlg.m_hWnd);
-    EXPECT_EQ(::GetPixel(hdc, r.left + r.Width() * 3 / 4, r.CenterPoint().y), ::GetPixel(hdc, r.left, r.bottom + 2));
+    EXPECT_EQ(::GetPixel(hdc, r.left + r.Width() * 3 / 4, r.CenterPoint().y),
+              ::GetPixel(hdc, r.left, r.bottom + 2));
     ::ReleaseDC(dlg.m_hWnd, hdc);
     ::DestroyWindow(bare);
     dlg.DestroyWindow();

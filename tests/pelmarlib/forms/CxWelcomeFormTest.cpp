@@ -33,8 +33,8 @@ const DLGTEMPLATE kLinked{.style = WS_CHILD,
                           .pointSize = 8,
                           .items = kLinkedItems,
                           .itemCount = std::size(kLinkedItems)};
-const platform::DialogRegistration s_linked(u"pelmarlib_tests", platform::ResourceModuleKind::Program, kLinkedDlg,
-                                            kLinked);
+const platform::DialogRegistration s_linked(u"pelmarlib_tests", platform::ResourceModuleKind::Program,
+                                            kLinkedDlg, kLinked);
 
 // A form whose template has the list and the separator; it deletes itself with its window.
 class CLinkedWelcome : public CxWelcomeForm {
@@ -79,7 +79,8 @@ class CxWelcomeFormWindowTest : public appwin::PelmarAppWindowTest {};
 
 TEST_F(CxWelcomeFormWindowTest, ABoundListShowsItsLinksWithTheSeparatorAsTallAsThem) {
     auto* form = new CLinkedWelcome;
-    ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_main, 1, nullptr));
+    ASSERT_TRUE(
+        form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_main, 1, nullptr));
     form->OnInitialUpdate();
     CHTMLStatic& links = form->GetLinksCtrl();
     CxStatic& separator = form->GetSeparatorCtrl();

@@ -84,9 +84,9 @@ TEST(DXRecord, ValuesInTheMapRecord) {
     r.SetFieldNull(u"n");
     const std::vector<BYTE> bytes = StoreArchiveBytes(r.GetCurrentKeeper()->entries);
     // key "f", value "x" of type 4; key "n", empty value of type 6
-    const std::vector<BYTE> golden = {2, 0, 0, 0, 128, 0, 0, 0,
-                                      0xFF, 0xFE, 0xFF, 1, 'f', 0, 0xFF, 0xFE, 0xFF, 1, 'x', 0, 4, 0, 0, 0,
-                                      0xFF, 0xFE, 0xFF, 1, 'n', 0, 0xFF, 0xFE, 0xFF, 0, 6, 0, 0, 0};
+    const std::vector<BYTE> golden = {2,    0,    0,    0,    128,  0, 0, 0, 0xFF, 0xFE, 0xFF, 1,    'f',  0,
+                                      0xFF, 0xFE, 0xFF, 1,    'x',  0, 4, 0, 0,    0,    0xFF, 0xFE, 0xFF, 1,
+                                      'n',  0,    0xFF, 0xFE, 0xFF, 0, 6, 0, 0,    0};
     EXPECT_EQ(bytes, golden);
 
     TestRecord back;

@@ -14,8 +14,8 @@ protected:
     void SetUp() override {
         AfxTest::SetUp();
         app = std::make_unique<CPelmarApp>();
-        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480),
-                                   nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 640, 480), nullptr, 0));
         app->m_pMainWnd = &owner;
     }
     void TearDown() override {

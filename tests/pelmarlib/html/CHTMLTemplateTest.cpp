@@ -196,10 +196,12 @@ TEST_F(CHTMLTemplateTest, ResourcesOfEachKindKeepTheirCyrillicText) {
         {9701, utf16(u"<meta charset=utf-8>[A]Привет, мир[]")},
         {9702, utf16(u"[A]Привет, мир[]")},
         // Bytes as they are: UTF-8 that declares so, and Windows-1251.
-        {9703, "<meta charset=utf-8>[A]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80[]"},
+        {9703, "<meta charset=utf-8>[A]\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+               "\xD0\xBC\xD0\xB8\xD1\x80[]"},
         {9704, "[A]\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0[]"},
     };
-    HINSTANCE module = platform::RegisterResourceModule(u"template-kinds", platform::ResourceModuleKind::Program);
+    HINSTANCE module =
+        platform::RegisterResourceModule(u"template-kinds", platform::ResourceModuleKind::Program);
     for (const Case& c : cases)
         ASSERT_TRUE(platform::RegisterResourceCopy(module, RT_HTML, MAKEINTRESOURCE(c.id), c.bytes.data(),
                                                    static_cast<DWORD>(c.bytes.size()), false));

@@ -497,22 +497,23 @@ TEST_F(HtmlDrawerTest, WhiteSpaceAcrossInlineTagsIsOneSpaceAndNoSpaceIsNoBreak) 
     struct Case {
         const char* name;
         const char16_t* html;
-        int width; // the drawer's maximum width, 0 for none
-        int gap;   // -1: "b" starts the next line
+        int width;              // the drawer's maximum width, 0 for none
+        int gap;                // -1: "b" starts the next line
         bool joinedAtLineStart; // "a" too was moved to the start of the next line
     };
     const Case cases[] = {
-        {"space before an inline tag", u"<a msg=a>будет</a> <b><font color=red><a msg=b>утеряна</a></font></b>",
-         0, space, false},
+        {"space before an inline tag",
+         u"<a msg=a>будет</a> <b><font color=red><a msg=b>утеряна</a></font></b>", 0, space, false},
         {"space after a closing tag", u"<b><a msg=a>утеряна</a></b> <a msg=b>Состояние</a>", 0, space, false},
         {"space inside the tag at its start", u"<a msg=a>будет</a><b> <a msg=b>утеряна</a></b>", 0, boldSpace,
          false},
-        {"space inside the tag at its end", u"<b><a msg=a>утеряна</a> </b><a msg=b>Состояние</a>", 0, boldSpace,
+        {"space inside the tag at its end", u"<b><a msg=a>утеряна</a> </b><a msg=b>Состояние</a>", 0,
+         boldSpace, false},
+        {"spaces on both sides of a tag", u"<a msg=a>будет</a> <b> <a msg=b>утеряна</a></b>", 0, space,
          false},
-        {"spaces on both sides of a tag", u"<a msg=a>будет</a> <b> <a msg=b>утеряна</a></b>", 0, space, false},
         {"several spaces in a run", u"<a msg=a>будет</a>    <a msg=b>утеряна</a>", 0, space, false},
-        {"several spaces across tags", u"<a msg=a>будет</a>  <i> </i> <u>  <a msg=b>утеряна</a></u>", 0, space,
-         false},
+        {"several spaces across tags", u"<a msg=a>будет</a>  <i> </i> <u>  <a msg=b>утеряна</a></u>", 0,
+         space, false},
         {"no space across a tag end", u"<b><a msg=a>утеряна</a></b><a msg=b>.</a>", 0, 0, false},
         {"no space at the line's end: the word moves whole",
          u"будет <b><a msg=a>утеряна</a></b><a msg=b>.</a>", lead + boldWord + 1, 0, true},

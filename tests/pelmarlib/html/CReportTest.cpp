@@ -254,7 +254,6 @@ TEST_F(CReportTest, AFatalMessageIsPutIntoThePageOnce) {
     EXPECT_EQ(pages(page), 1) << page;
     EXPECT_GE(page.Find(u"&lt;сбой&gt;"), 0) << page;
     EXPECT_GE(page.Find(u"тело"), 0) << page;
-
 }
 
 TEST_F(CReportTest, ChangedParametersAskForANewBuild) {
@@ -332,11 +331,13 @@ TEST_F(CReportRealEngineTest, TheResultPageIsSeenInItsTab) {
     int pixels = 0;
     EXPECT_TRUE(PumpUntil([&] {
         return platform::web::IsEngineShown(*html.GetEngine(), &pixels) && pixels == rc.Width() * rc.Height();
-    })) << pixels << " of " << rc.Width() * rc.Height();
+    })) << pixels
+        << " of " << rc.Width() * rc.Height();
     const char* out = std::getenv("PELMAR_TEST_OUTPUT");
     ASSERT_NE(out, nullptr);
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (std::string(out) + "/report-result.png").c_str()));
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                 (std::string(out) + "/report-result.png").c_str()));
 
     // Back on the parameters page the result is hidden.
     report->m_tabs.SetCurSel(0);

@@ -185,7 +185,8 @@ TEST_F(CGridCtrlTest, CellsInAndAfterAHiddenColumnSaveTheirValues) {
         for (int c = 0; c < 3; ++c) {
             const char16_t caption[2] = {static_cast<char16_t>(u'A' + c), 0};
             // Ids of their own, so no layout saved by an earlier round applies.
-            grid.RegisterColumn(caption, 80, 0, c == hidden ? 0 : 1, static_cast<UINT>(100 + 10 * hidden + c));
+            grid.RegisterColumn(caption, 80, 0, c == hidden ? 0 : 1,
+                                static_cast<UINT>(100 + 10 * hidden + c));
         }
         grid.End();
         Settle();

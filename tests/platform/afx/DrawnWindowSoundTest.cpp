@@ -95,9 +95,10 @@ protected:
 
     HWND Make(HWND parent, DWORD style, RECT r, Probe probe = {}, const char16_t* cls = u"DrawnProbe",
               const char16_t* text = u"") {
-        HWND h = CreateWindowEx(0, cls, text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
-                                parent != nullptr ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(++ids)) : nullptr,
-                                nullptr, nullptr);
+        HWND h =
+            CreateWindowEx(0, cls, text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                           parent != nullptr ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(++ids)) : nullptr,
+                           nullptr, nullptr);
         SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
         if (cls == std::u16string_view(u"DrawnProbe"))
             g_probes[h] = std::move(probe);
@@ -154,25 +155,48 @@ TEST_F(DrawnWindowSoundTest, EachBrokenRuleIsFound) {
         const char* fault;
     };
     const Case cases[] = {
-        {"outside the parent", [&] { Control(u"BUTTON", 0, u"OK", {360, 10, 420, 34}); }, "lies outside its parent"},
+        {"outside the parent",
+         [&] {
+             Control(u"BUTTON", 0, u"OK", {360, 10, 420, 34});
+         },
+         "lies outside its parent"},
         {"over a sibling",
          [&] {
              Control(u"BUTTON", 0, u"OK", {10, 10, 90, 34});
              Control(u"BUTTON", 0, u"Отмена", {60, 20, 150, 44});
          },
          "overlaps"},
-        {"a caption wider than its button", [&] { Control(u"BUTTON", 0, u"Справочники организации", {10, 10, 60, 34}); },
+        {"a caption wider than its button",
+         [&] {
+             Control(u"BUTTON", 0, u"Справочники организации", {10, 10, 60, 34});
+         },
          "is wider than its"},
         {"a caption cut by its ellipsis",
-         [&] { Control(u"STATIC", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS, u"Итоги по всем пунктам", {10, 10, 60, 30}); },
+         [&] {
+             Control(u"STATIC", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS, u"Итоги по всем пунктам",
+                     {10, 10, 60, 30});
+         },
          "is cut to"},
         {"a header broken inside a word",
-         [&] { Make(top, WS_CHILD | WS_VISIBLE, {10, 10, 60, 60}, {u"Специализация", DT_WORDBREAK | DT_EDITCONTROL}); },
+         [&] {
+             Make(top, WS_CHILD | WS_VISIBLE, {10, 10, 60, 60},
+                  {u"Специализация", DT_WORDBREAK | DT_EDITCONTROL});
+         },
          "breaks inside a word"},
-        {"a part left unpainted", [&] { Make(top, WS_CHILD | WS_VISIBLE, {10, 10, 110, 60}, {u"", 0, true}); },
+        {"a part left unpainted",
+         [&] {
+             Make(top, WS_CHILD | WS_VISIBLE, {10, 10, 110, 60}, {u"", 0, true});
+         },
          "is unpainted"},
-        {"a placeholder", [&] { Control(u"STATIC", SS_LEFT, u"%BODY%", {10, 10, 200, 30}); }, "is not filled in"},
-        {"a column's name for a caption", [&] { Control(u"STATIC", SS_LEFT, u"cOrgName", {10, 10, 200, 30}); },
+        {"a placeholder",
+         [&] {
+             Control(u"STATIC", SS_LEFT, u"%BODY%", {10, 10, 200, 30});
+         },
+         "is not filled in"},
+        {"a column's name for a caption",
+         [&] {
+             Control(u"STATIC", SS_LEFT, u"cOrgName", {10, 10, 200, 30});
+         },
          "is not filled in"},
         {"a list column that cuts every name",
          [&] {

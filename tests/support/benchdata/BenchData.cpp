@@ -391,8 +391,8 @@ void AddTowns(CxMySQL& sql, ConfigLists& lists, int nTowns) {
         }
         const LONG id = next++;
         const std::string name = "Посёлок №" + std::to_string(t + 1);
-        values += ",(" + std::to_string(id) + "," + std::to_string(region) + ",'" + name + "','" + name + ", " +
-                  regionName + "')";
+        values += ",(" + std::to_string(id) + "," + std::to_string(region) + ",'" + name + "','" + name +
+                  ", " + regionName + "')";
         lists.settlements.push_back({id, name});
     }
     Must(sql, CString::FromUtf8("INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES " + values));
@@ -475,9 +475,9 @@ private:
     int PeriodEnd() const { return m_lists.periodStart + kPeriodDays - 1; }
 
     void Organisations() {
-        static const char* const kNames[kNamedOrganisations] = {nullptr, "Фонд «Открытая дверь»",
-                                                           "Центр «Равный равному»", "АНО «Северный берег»",
-                                                           "Фонд «Кедровый дом»"};
+        static const char* const kNames[kNamedOrganisations] = {
+            nullptr, "Фонд «Открытая дверь»", "Центр «Равный равному»", "АНО «Северный берег»",
+            "Фонд «Кедровый дом»"};
         Batch orgs(m_sql, m_options.database, "orginf",
                    "ROWID,cOrgID,cOrgName,cPrjName,cSogName,cCity,cRegion,cAddress,cPhone,cEMail,cWWW,cBoss,"
                    "cBossPhone,cProjRuk,cProjRukPhone,cDonors,cProjectDate,cCloseCode,dLastLoadDate,"
@@ -489,7 +489,9 @@ private:
             orgs.Begin()
                 .Int(org)
                 .Text("ORG" + n)
-                .Text(org == 0 ? m_lists.owner : org < kNamedOrganisations ? kNames[org] : "Организация №" + n)
+                .Text(org == 0                    ? m_lists.owner
+                      : org < kNamedOrganisations ? kNames[org]
+                                                  : "Организация №" + n)
                 .Text("Снижение вреда, " + town)
                 .Text("С-" + n + "/2025")
                 .Text(town)

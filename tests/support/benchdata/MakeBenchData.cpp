@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
             const long n = std::strtol(value, &end, 10);
             if (end == value || *end != '\0' || n < 0 || n > 1000000)
                 return Usage(("not a count: " + std::string(value)).c_str());
-            (arg == "--orgs" ? options.organisations : arg == "--points" ? options.servicePoints : options.extraTowns) =
-                static_cast<int>(n);
+            (arg == "--orgs"     ? options.organisations
+             : arg == "--points" ? options.servicePoints
+                                 : options.extraTowns) = static_cast<int>(n);
         } else if (arg == "--database") {
             options.database = CString::FromUtf8(value);
         } else if (arg == "--socket") {

@@ -110,7 +110,8 @@ protected:
         setenv("TANDOR2_SIGN_KEY", "ключ-дня-работы-3", 1);
         CString sample;
         ASSERT_TRUE(LoadXML(
-            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+            CString(
+                platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
             sample));
         xTNConfiguration source;
         ASSERT_TRUE(source.GetParser()->ParseXML(sample, nullptr, FALSE)) << source.GetErrorString().ToUtf8();
@@ -341,7 +342,8 @@ protected:
         Settle();
         const COleDateTime now = COleDateTime::GetCurrentTime();
         auto date = [&](UINT nID, const COleDateTime& value) {
-            auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
+            auto* ctrl =
+                dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(nID)->m_hWnd));
             EXPECT_NE(ctrl, nullptr) << nID;
             if (ctrl != nullptr)
                 ctrl->SetTime(value);
@@ -369,9 +371,11 @@ protected:
         if (view == nullptr)
             return nullptr;
         const COleDateTime now = COleDateTime::GetCurrentTime();
-        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0)},
-                                        std::pair{IDC_REPORT_TODATE, now}})
-            if (auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+        for (const auto& [nID, date] :
+             {std::pair{IDC_REPORT_FROMDATE, COleDateTime(now.GetYear(), now.GetMonth(), 1, 0, 0, 0)},
+              std::pair{IDC_REPORT_TODATE, now}})
+            if (auto* ctrl =
+                    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
                 ctrl->SetTime(date);
         view->m_poshList.CheckByType(1, -1);
         return view;
@@ -469,7 +473,7 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
                           reinterpret_cast<LPARAM>(page->GetDlgItem(6556)->m_hWnd));
         Settle();
         EXPECT_EQ(page->IsDlgButtonChecked(6750), BST_CHECKED); // counselled: always, for this category
-        ClickButton(page, 6752);                                 // referred: the user's choice
+        ClickButton(page, 6752);                                // referred: the user's choice
     });
     EXPECT_EQ(Value("SELECT CONCAT_WS(',',nType,nConfigGroup,nSpecFlags) FROM " + In("dir") +
                     " WHERE cString='Консультация психолога' AND nDirType=3"),
@@ -480,8 +484,8 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         Choose(form, 5206, town);
         ClickButton(form, 6633); // an office
     });
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='ПОУ Центральный' AND nDirType=1 AND nTown=" +
-                    std::to_string(town)),
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") +
+                    " WHERE cString='ПОУ Центральный' AND nDirType=1 AND nTown=" + std::to_string(town)),
               "1");
     auto* config = dynamic_cast<xConfiguration*>(app->GetConfig());
     ASSERT_NE(config, nullptr);
@@ -494,7 +498,8 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         TypeInto(form, IDC_DIR_NAME, u"Иванова Анна");
         Choose(form, 6556, speciality);
     });
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Иванова Анна' AND nDirType=2"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM " + In("dir") + " WHERE cString='Иванова Анна' AND nDirType=2"),
+              "1");
 
     // Three client cards from the client journal; a fourth with the first one's code is refused.
     Command(5180);
@@ -504,17 +509,23 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         if (groups.Current(pos)->Main != 0)
             mainGroup = groups.Current(pos)->ID;
     ASSERT_NE(mainGroup, 0);
-    EXPECT_TRUE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
-    EXPECT_TRUE(AddClient(u"ABD0285F", IDC_BASE_FEMALE, 1985, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
-    EXPECT_TRUE(AddClient(u"ABE1292M", IDC_BASE_MALE, 1992, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup))
+        << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABD0285F", IDC_BASE_FEMALE, 1985, mainGroup))
+        << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABE1292M", IDC_BASE_MALE, 1992, mainGroup))
+        << app->GetErrorMessage(TRUE).ToUtf8();
     EXPECT_FALSE(AddClient(u"ABC0190M", IDC_BASE_MALE, 1990, mainGroup));
     DiscardCard();
     EXPECT_EQ(Value("SELECT GROUP_CONCAT(cClientCode ORDER BY cClientCode) FROM " + In("clientdata") +
                     " WHERE bIsFolder=0"),
               "ABC0190M,ABD0285F,ABE1292M");
-    const std::string client = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABC0190M'");
+    const std::string client =
+        Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABC0190M'");
     const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
-    EXPECT_EQ(Value("SELECT GROUP_CONCAT(dDate) FROM " + In("clientdatachanges") + " WHERE nClientID=" + client), today);
+    EXPECT_EQ(
+        Value("SELECT GROUP_CONCAT(dDate) FROM " + In("clientdatachanges") + " WHERE nClientID=" + client),
+        today);
 
     // The first client's card again, from the journal, with a dated risk entry.
     CJClients* journal = ViewOf<CJClients>(RUNTIME_CLASS(CJClients));
@@ -545,10 +556,12 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
 
     // A statement of today from the statement journal: the header chosen, syringes given to two
     // clients; saved, closed and opened again with every cell as it was typed.
-    const long place = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='ПОУ Центральный'"));
+    const long place =
+        std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='ПОУ Центральный'"));
     const long worker = std::stol(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Иванова Анна'"));
     const int syringe = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Шприц 2 мл'"));
-    const std::string second = Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABD0285F'");
+    const std::string second =
+        Value("SELECT ROWID FROM " + In("clientdata") + " WHERE cClientCode='ABD0285F'");
     long project = 0;
     auto& projects = Language()->m_PrjList;
     for (POSITION pos = projects.InitScan(); project == 0 && projects.ScanNext(pos);)
@@ -561,7 +574,8 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     Settle();
     auto* statement = ActiveForm<CDDiary>();
     ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
-    dynamic_cast<CDateTimeEditCtrl*>(statement->GetDlgItem(IDC_DIARY_DATE))->SetDate(COleDateTime::GetCurrentTime());
+    dynamic_cast<CDateTimeEditCtrl*>(statement->GetDlgItem(IDC_DIARY_DATE))
+        ->SetDate(COleDateTime::GetCurrentTime());
     Choose(statement, IDC_DIARY_PLACE, place);
     Choose(statement, IDC_DIARY_WORKER1, worker);
     Choose(statement, IDC_DIARY_PROJECT, project);
@@ -582,11 +596,13 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     ASSERT_EQ(typed.size(), 2u);
     ClickButton(statement, IDOK);
     EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
-    const std::string saved = Value("SELECT ROWID FROM " + In("dailyreport") + " WHERE bIsFolder=0 AND dDate='" + today + "'");
+    const std::string saved =
+        Value("SELECT ROWID FROM " + In("dailyreport") + " WHERE bIsFolder=0 AND dDate='" + today + "'");
     ASSERT_NE(saved, "");
     EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID) FROM " +
                     In("dailyvisits") + " WHERE nReportID=" + saved),
-              client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) + ":5");
+              client + ":" + std::to_string(syringe) + ":10," + second + ":" + std::to_string(syringe) +
+                  ":5");
     ASSERT_TRUE(Settle([&] { return statements->IMGetItemCount() >= 1; }));
     statement = OpenStatement(statements, saved);
     ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
@@ -594,18 +610,22 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
 
     // The first client was also counselled and referred: the consultation chosen in the sheet's
     // material selection, its two cells of the client's row ticked; saved and opened again.
-    const int consultation = std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Консультация психолога'"));
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        CWnd* place = CWnd::FromHandle(ctx.hwnd)->GetDlgItem(IDC_SELMAT_LIST);
-        auto* choice = place != nullptr ? dynamic_cast<CxListSelOrder*>(CWnd::FromHandlePermanent(place->m_hWnd)) : nullptr;
-        EXPECT_NE(choice, nullptr);
-        if (choice != nullptr) {
-            EXPECT_TRUE(ChooseEntry(*choice, static_cast<UINT>(consultation)));
-        }
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        return 0;
-    });
+    const int consultation =
+        std::stoi(Value("SELECT ROWID FROM " + In("dir") + " WHERE cString='Консультация психолога'"));
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            CWnd* place = CWnd::FromHandle(ctx.hwnd)->GetDlgItem(IDC_SELMAT_LIST);
+            auto* choice = place != nullptr
+                               ? dynamic_cast<CxListSelOrder*>(CWnd::FromHandlePermanent(place->m_hWnd))
+                               : nullptr;
+            EXPECT_NE(choice, nullptr);
+            if (choice != nullptr) {
+                EXPECT_TRUE(ChooseEntry(*choice, static_cast<UINT>(consultation)));
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
     sheet = dynamic_cast<CDDiaryVisits*>(statement->GetTabs().GetTab(0));
     ASSERT_NE(sheet, nullptr);
     ClickButton(sheet, IDC_DIARY_SELECT_MATERIALS);
@@ -621,9 +641,10 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     EXPECT_NE(withConsultation, typed);
     ClickButton(statement, IDOK);
     EXPECT_EQ(ActiveForm<CDDiary>(), nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
-    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID,nItem) FROM " +
-                    In("dailyvisits") + " WHERE nReportID=" + saved + " AND nItem=" + std::to_string(consultation)),
-              client + ":" + std::to_string(consultation) + ":6");
+    EXPECT_EQ(
+        Value("SELECT GROUP_CONCAT(CONCAT(nClientID,':',nItem,':',nCount) ORDER BY nClientID,nItem) FROM " +
+              In("dailyvisits") + " WHERE nReportID=" + saved + " AND nItem=" + std::to_string(consultation)),
+        client + ":" + std::to_string(consultation) + ":6");
     statement = OpenStatement(statements, saved);
     ASSERT_NE(statement, nullptr) << app->GetErrorMessage(TRUE).ToUtf8();
     EXPECT_EQ(Cells(statement), withConsultation);
@@ -653,9 +674,11 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         {consulted, "Консультация психолога, Проконсультирован", 1},
     };
     for (const auto& figure : figures)
-        EXPECT_TRUE(std::regex_search(figure.page, std::regex(std::string("\\] ") + figure.line + "</a></td><td[^>]*>" +
-                                                                std::to_string(figure.count) + "<")))
-            << figure.line << "\n" << figure.page;
+        EXPECT_TRUE(std::regex_search(figure.page,
+                                      std::regex(std::string("\\] ") + figure.line + "</a></td><td[^>]*>" +
+                                                 std::to_string(figure.count) + "<")))
+            << figure.line << "\n"
+            << figure.page;
 
     // The coverage report for the month over a preset made in its editor ("Новая запись" from the
     // preset list): rows by sex; clients, contacts and syringes. Both clients of the statement came
@@ -664,27 +687,28 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     ASSERT_NE(coverage, nullptr);
     const CString preset = u"Охват за день";
     coverage->GetPresetList()->SetFocus();
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* editor = dynamic_cast<CRepPresetEdit2*>(CWnd::FromHandlePermanent(ctx.hwnd));
-        if (editor == nullptr)
-            return ADD_FAILURE(), IDCANCEL;
-        ::SetDlgItemText(ctx.hwnd, IDC_REPPRESET_TITLE, preset);
-        const auto page = [&](int n) {
-            editor->GetTabCtrl().SetCurSel(n);
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
             platform::test::RunUntilIdle();
-            return dynamic_cast<CRepPresetEditList*>(editor->GetTabCtrl().GetTab(n));
-        };
-        CRepPresetEditList* rows = page(0);
-        CRepPresetEditList* columns = rows != nullptr ? page(1) : nullptr;
-        if (columns == nullptr)
-            return ADD_FAILURE(), IDCANCEL;
-        EXPECT_TRUE(AddField(*rows, 20439)); // sex
-        for (int field : {20441, 20568, rfMaterialSum | 0x10002}) // clients, contacts, 2 ml syringes
-            EXPECT_TRUE(AddField(*columns, field)) << field;
-        SavePreset(editor);
-        return 0;
-    });
+            auto* editor = dynamic_cast<CRepPresetEdit2*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            if (editor == nullptr)
+                return ADD_FAILURE(), IDCANCEL;
+            ::SetDlgItemText(ctx.hwnd, IDC_REPPRESET_TITLE, preset);
+            const auto page = [&](int n) {
+                editor->GetTabCtrl().SetCurSel(n);
+                platform::test::RunUntilIdle();
+                return dynamic_cast<CRepPresetEditList*>(editor->GetTabCtrl().GetTab(n));
+            };
+            CRepPresetEditList* rows = page(0);
+            CRepPresetEditList* columns = rows != nullptr ? page(1) : nullptr;
+            if (columns == nullptr)
+                return ADD_FAILURE(), IDCANCEL;
+            EXPECT_TRUE(AddField(*rows, 20439));                      // sex
+            for (int field : {20441, 20568, rfMaterialSum | 0x10002}) // clients, contacts, 2 ml syringes
+                EXPECT_TRUE(AddField(*columns, field)) << field;
+            SavePreset(editor);
+            return 0;
+        });
     Command(ID_PRESET_NEW);
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
     ASSERT_TRUE(coverage->GetPresetList()->SelectByName(preset));
@@ -708,36 +732,38 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     auto* summary = dynamic_cast<CRepDoc*>(visits->GetDocument());
     ASSERT_NE(summary, nullptr);
     const CString visitPreset = u"Клиенты дня по полу";
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& sel) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& edit) -> INT_PTR {
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& sel) -> INT_PTR {
             platform::test::RunUntilIdle();
-            auto* editor = dynamic_cast<CRepPresetEdit*>(CWnd::FromHandlePermanent(edit.hwnd));
-            if (editor == nullptr)
+            platform::test::ScriptModal(
+                platform::test::kModalDialog, [&](platform::test::ModalContext& edit) -> INT_PTR {
+                    platform::test::RunUntilIdle();
+                    auto* editor = dynamic_cast<CRepPresetEdit*>(CWnd::FromHandlePermanent(edit.hwnd));
+                    if (editor == nullptr)
+                        return ADD_FAILURE(), IDCANCEL;
+                    ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_TITLE, visitPreset);
+                    const std::vector<UINT> fields[] = {{7347}, {7347, 5138}}; // sex; sex, first visit
+                    for (int n = 0; n < 2; ++n) {
+                        editor->GetTabCtrl().SetCurSel(n);
+                        platform::test::RunUntilIdle();
+                        auto* page = dynamic_cast<CRepPresetEditPage1*>(editor->GetTabCtrl().GetTab(n));
+                        if (page == nullptr)
+                            return ADD_FAILURE(), IDCANCEL;
+                        ClickButton(page, IDC_REPPRESET_GENERATE);
+                        for (UINT field : fields[n])
+                            EXPECT_TRUE(ChooseEntry(page->GetList(), field)) << field;
+                    }
+                    SavePreset(editor);
+                    return 0;
+                });
+            ::SendMessage(sel.hwnd, WM_COMMAND, ID_PRESET_NEW, 0);
+            platform::test::RunUntilIdle();
+            auto* dialog = dynamic_cast<CRepPresetSel*>(CWnd::FromHandlePermanent(sel.hwnd));
+            if (dialog == nullptr || !dialog->GetList().SelectByName(visitPreset))
                 return ADD_FAILURE(), IDCANCEL;
-            ::SetDlgItemText(edit.hwnd, IDC_REPPRESET_TITLE, visitPreset);
-            const std::vector<UINT> fields[] = {{7347}, {7347, 5138}}; // sex; sex, first visit
-            for (int n = 0; n < 2; ++n) {
-                editor->GetTabCtrl().SetCurSel(n);
-                platform::test::RunUntilIdle();
-                auto* page = dynamic_cast<CRepPresetEditPage1*>(editor->GetTabCtrl().GetTab(n));
-                if (page == nullptr)
-                    return ADD_FAILURE(), IDCANCEL;
-                ClickButton(page, IDC_REPPRESET_GENERATE);
-                for (UINT field : fields[n])
-                    EXPECT_TRUE(ChooseEntry(page->GetList(), field)) << field;
-            }
-            SavePreset(editor);
+            ::SendMessage(sel.hwnd, WM_COMMAND, IDOK, 0);
             return 0;
         });
-        ::SendMessage(sel.hwnd, WM_COMMAND, ID_PRESET_NEW, 0);
-        platform::test::RunUntilIdle();
-        auto* dialog = dynamic_cast<CRepPresetSel*>(CWnd::FromHandlePermanent(sel.hwnd));
-        if (dialog == nullptr || !dialog->GetList().SelectByName(visitPreset))
-            return ADD_FAILURE(), IDCANCEL;
-        ::SendMessage(sel.hwnd, WM_COMMAND, IDOK, 0);
-        return 0;
-    });
     EXPECT_EQ(summary->ProcessRepViewCommand(IDC_REPVIEW_EDIT, FALSE), 1);
     EXPECT_EQ(platform::test::PendingModalScripts(), 0);
     visits->OnBuild();
@@ -768,17 +794,18 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     backup.set_OpenFolder(0);
     ASSERT_TRUE(backup.SaveToProfile());
     int backupResult = -1;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
-        platform::test::RunUntilIdle();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
-        platform::test::RunUntilIdle();
-        if (auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(ctx.hwnd)))
-            backupResult = wizard->GetResult();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        return 0;
-    });
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+            platform::test::RunUntilIdle();
+            if (auto* wizard = dynamic_cast<CWizardDlg*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                backupResult = wizard->GetResult();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
     Command(5177);
     EXPECT_EQ(backupResult, 1);
     std::vector<std::string> copies;
@@ -787,7 +814,8 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     ASSERT_EQ(copies.size(), 1u);
 
     // A change after the backup: a fourth client.
-    EXPECT_TRUE(AddClient(u"ABF0391M", IDC_BASE_MALE, 1991, mainGroup)) << app->GetErrorMessage(TRUE).ToUtf8();
+    EXPECT_TRUE(AddClient(u"ABF0391M", IDC_BASE_MALE, 1991, mainGroup))
+        << app->GetErrorMessage(TRUE).ToUtf8();
     const std::string countClients = "SELECT COUNT(*) FROM " + In("clientdata") + " WHERE bIsFolder=0";
     EXPECT_EQ(Value(countClients), "4");
 
@@ -796,23 +824,27 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     int restarts = 0;
     const auto restart = CSQLRestoreWizard::SetRestartFunction([&] { ++restarts; });
     int restoreResult = -1;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* wizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the file page
-        platform::test::RunUntilIdle();
-        if (auto* file = wizard != nullptr ? dynamic_cast<CRestoreSelectFileWizard*>(wizard->GetCurrentPage()) : nullptr)
-            file->GetPathEdit().SetWindowText(profile.Path((u"copies\\" + CString::FromUtf8(copies[0])).GetString()));
-        platform::test::RunUntilIdle();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
-        platform::test::RunUntilIdle();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
-        platform::test::RunUntilIdle();
-        if (wizard != nullptr)
-            restoreResult = wizard->GetResult();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        return 0;
-    });
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* wizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the file page
+            platform::test::RunUntilIdle();
+            if (auto* file = wizard != nullptr
+                                 ? dynamic_cast<CRestoreSelectFileWizard*>(wizard->GetCurrentPage())
+                                 : nullptr)
+                file->GetPathEdit().SetWindowText(
+                    profile.Path((u"copies\\" + CString::FromUtf8(copies[0])).GetString()));
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // to the summary
+            platform::test::RunUntilIdle();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+            platform::test::RunUntilIdle();
+            if (wizard != nullptr)
+                restoreResult = wizard->GetResult();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            return 0;
+        });
     for (int i = 0; i < 3; ++i)
         platform::test::ScriptModal(platform::test::kModalMessageBox,
                                     [](platform::test::ModalContext&) -> INT_PTR { return IDYES; });
@@ -834,16 +866,18 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
     ASSERT_TRUE(exported.SaveToProfile());
     Exec("REPLACE INTO " + In("orginf") + " (ROWID,cOrgID,cOrgName) VALUES (0,'ORG-A','ПОУ города')");
     int exportResult = -1;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        exportResult = RunWizard(ctx.hwnd);
-        return 0;
-    });
+    platform::test::ScriptModal(platform::test::kModalDialog,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    platform::test::RunUntilIdle();
+                                    exportResult = RunWizard(ctx.hwnd);
+                                    return 0;
+                                });
     std::string box;
-    platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        box = CString(ctx.text).ToUtf8();
-        return IDOK;
-    });
+    platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                    box = CString(ctx.text).ToUtf8();
+                                    return IDOK;
+                                });
     Command(5191);
     platform::test::ClearModalScripts();
     EXPECT_EQ(box, "");
@@ -997,7 +1031,8 @@ TEST_F(DayOfWorkTest, FromANewDatabaseToAPackage) {
         testsupport::RunChildTest("DayOfWorkImport.DISABLED_ImportsThePackageIntoASecondDatabase",
                                   {"PELMAR_DAY_PACKAGE=" + profile.Native("packages/" + packages[0])}, 150);
     // A child that was killed could not drop its databases.
-    for (const auto& row : Query("SHOW DATABASES LIKE 'pelmar\\_test\\_" + std::to_string(imported.pid) + "\\_%'"))
+    for (const auto& row :
+         Query("SHOW DATABASES LIKE 'pelmar\\_test\\_" + std::to_string(imported.pid) + "\\_%'"))
         Exec("DROP DATABASE IF EXISTS `" + row[0].value_or("") + "`");
     EXPECT_TRUE(imported.passed) << imported.output;
     // Passed, not skipped.
@@ -1076,25 +1111,28 @@ TEST_F(DayOfWorkImport, DISABLED_ImportsThePackageIntoASecondDatabase) {
     // The import: the package's path typed on the start page, the default button to the summary
     // and the run; the sender's new key confirmed.
     int result = -1;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* wizard = dynamic_cast<CSQLImportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
-        auto* start = wizard != nullptr ? dynamic_cast<CSQLImportStartPage*>(wizard->GetCurrentPage()) : nullptr;
-        if (start == nullptr) {
-            ADD_FAILURE() << "no import wizard";
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* wizard = dynamic_cast<CSQLImportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            auto* start =
+                wizard != nullptr ? dynamic_cast<CSQLImportStartPage*>(wizard->GetCurrentPage()) : nullptr;
+            if (start == nullptr) {
+                ADD_FAILURE() << "no import wizard";
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            }
+            TypeInto(start, IDC_RESTORE_PATH, CString::FromUtf8(package));
+            result = RunWizard(ctx.hwnd);
             return 0;
-        }
-        TypeInto(start, IDC_RESTORE_PATH, CString::FromUtf8(package));
-        result = RunWizard(ctx.hwnd);
-        return 0;
-    });
+        });
     std::vector<std::string> questions;
     for (int i = 0; i < 3; ++i)
-        platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            questions.push_back(CString(ctx.text).ToUtf8());
-            return IDYES;
-        });
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        questions.push_back(CString(ctx.text).ToUtf8());
+                                        return IDYES;
+                                    });
     Command(5192);
     platform::test::ClearModalScripts();
     ASSERT_EQ(result, 1) << app->GetErrorMessage(TRUE).ToUtf8();
@@ -1105,18 +1143,22 @@ TEST_F(DayOfWorkImport, DISABLED_ImportsThePackageIntoASecondDatabase) {
     const std::string region = Value("SELECT ROWID FROM " + In("orginf") + " WHERE cOrgID='ORG-A'");
     ASSERT_NE(region, "");
     const std::string theirs = " WHERE nRegionDataID=" + region;
-    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nDirType,':',SUBSTRING_INDEX(cString,'`',1)) ORDER BY nDirType,cString) FROM " +
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(nDirType,':',SUBSTRING_INDEX(cString,'`',1)) ORDER BY "
+                    "nDirType,cString) FROM " +
                     In("dir") + theirs + " AND bIsFolder=0 AND cString LIKE '%`%'"),
               "1:ПОУ Центральный,2:Иванова Анна,3:Консультация психолога,3:Шприц 2 мл");
-    EXPECT_EQ(Value("SELECT GROUP_CONCAT(SUBSTRING_INDEX(cClientCode,'`',1) ORDER BY cClientCode) FROM " + In("clientdata") +
-                    theirs + " AND bIsFolder=0 AND cClientCode LIKE '%`%'"),
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(SUBSTRING_INDEX(cClientCode,'`',1) ORDER BY cClientCode) FROM " +
+                    In("clientdata") + theirs + " AND bIsFolder=0 AND cClientCode LIKE '%`%'"),
               "ABC0190M,ABD0285F,ABE1292M");
     const std::string today = COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8();
-    EXPECT_EQ(Value("SELECT GROUP_CONCAT(CONCAT(SUBSTRING_INDEX(c.cClientCode,'`',1),':',SUBSTRING_INDEX(d.cString,'`',1),':',"
+    EXPECT_EQ(Value("SELECT "
+                    "GROUP_CONCAT(CONCAT(SUBSTRING_INDEX(c.cClientCode,'`',1),':',SUBSTRING_INDEX(d.cString,'"
+                    "`',1),':',"
                     "v.nCount) ORDER BY c.cClientCode,d.cString) FROM " +
                     In("dailyreport") + " r JOIN " + In("dailyvisits") + " v ON v.nReportID=r.ROWID JOIN " +
                     In("clientdata") + " c ON c.ROWID=v.nClientID JOIN " + In("dir") +
-                    " d ON d.ROWID=v.nItem WHERE r.bIsFolder=0 AND r.nRegionDataID=" + region + " AND r.dDate='" + today + "'"),
+                    " d ON d.ROWID=v.nItem WHERE r.bIsFolder=0 AND r.nRegionDataID=" + region +
+                    " AND r.dDate='" + today + "'"),
               "ABC0190M:Консультация психолога:6,ABC0190M:Шприц 2 мл:10,ABD0285F:Шприц 2 мл:5");
 
     // Every open list reloaded by itself and shows them as their sender typed them: no suffix in

@@ -233,7 +233,8 @@ TEST_F(ProgramDocumentsTest, TheTranslationEditorIsOfferedOnlyByTheFlagsBitAndOp
     FillClient(welcome->GetParentFrame());
     EXPECT_TRUE(welcome->InfoStatic().IsWindowVisible());
     ExpectDrawnWindowSound(main->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-welcome.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-welcome.png").string().c_str()));
     Command(7176);
     EXPECT_EQ(Documents(RUNTIME_CLASS(CTrForm)).size(), 1u);
     EXPECT_EQ(Editor(), view);
@@ -353,7 +354,8 @@ TEST_F(ProgramDocumentsTest, NoControlOfTheWelcomeViewLiesOverItsPage) {
         EXPECT_NE(shown.Find(u"Общество помощи мигрантов Краснолесья"), -1);
         CRect pageRect;
         page.GetWindowRect(&pageRect);
-        for (CWnd* child = welcome->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        for (CWnd* child = welcome->GetWindow(GW_CHILD); child != nullptr;
+             child = child->GetWindow(GW_HWNDNEXT)) {
             if (child->m_hWnd == page.m_hWnd || !child->IsWindowVisible())
                 continue;
             CRect rc, both;

@@ -35,12 +35,14 @@ protected:
         ClientCardFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
             return;
-        for (const char* table : {"towns", "traininglist", "trainingssubdata", "strtoid", "dailyvisitssubhdr"})
+        for (const char* table :
+             {"towns", "traininglist", "trainingssubdata", "strtoid", "dailyvisitssubhdr"})
             CreateDeclared(table);
         // The sample deployment's lists, so every combo has something to offer.
         CString text;
         ASSERT_TRUE(LoadXML(
-            CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+            CString(
+                platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
             text));
         LoadConfig(text);
         SetLanguageListSource(&ConfigDictionaryList);
@@ -51,7 +53,8 @@ protected:
         Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Область','Область'),"
             u"(2,1,'Город','Город, Область')");
         Run(u"INSERT INTO dir (ROWID,nDirType,cString,nType,nTown,bIsFolder,nGroupID,cFlatCode) VALUES "
-            u"(901,1,'Пункт',1,1,0,0,'00901'),(902,2,'Иванова',0,0,0,0,'00902'),(903,4,'Героин',1,0,0,0,'00903'),"
+            u"(901,1,'Пункт',1,1,0,0,'00901'),(902,2,'Иванова',0,0,0,0,'00902'),(903,4,'Героин',1,0,0,0,'"
+            u"00903'),"
             u"(904,12,'Фонд',0,0,0,0,'00904'),(905,3,'Шприц',65537,0,0,0,'00905')");
         app.ClearErrors();
     }
@@ -189,10 +192,11 @@ TEST_F(RequiredFieldsTest, EveryRegisteredFormNamesItsRequiredFieldsAsTheUserSee
         ASSERT_NE(tab, nullptr);
         const std::string name = CString(tabs.GetItemText(i)).ToUtf8();
         const bool bMaterials = tab->IsKindOf(RUNTIME_CLASS(CJDirectoriesTab_Mat));
-        for (UINT kind : bMaterials ? std::vector<UINT>{IDC_KIND_SYRINGES, IDC_KIND_NEEDLES, IDC_KIND_CONDOMS,
-                                                        IDC_KIND_MEDICAMENTS, IDC_KIND_BOOKLETS, IDC_KIND_SERVICES,
-                                                        IDC_KIND_CONSULTATIONS, IDC_KIND_OTHER, IDC_KIND_BACK}
-                                    : std::vector<UINT>{0}) {
+        for (UINT kind : bMaterials
+                             ? std::vector<UINT>{IDC_KIND_SYRINGES, IDC_KIND_NEEDLES, IDC_KIND_CONDOMS,
+                                                 IDC_KIND_MEDICAMENTS, IDC_KIND_BOOKLETS, IDC_KIND_SERVICES,
+                                                 IDC_KIND_CONSULTATIONS, IDC_KIND_OTHER, IDC_KIND_BACK}
+                             : std::vector<UINT>{0}) {
             tab->OpenDXEditForm(eaAddRecord, u"dir", -1);
             Settle();
             CxSQLEditForm* form = ActiveForm();
@@ -237,7 +241,8 @@ TEST_F(RequiredFieldsTest, EveryRegisteredFormNamesItsRequiredFieldsAsTheUserSee
         if (HWND hCode = Descendant(form->m_hWnd, IDC_BASE_CODE)) {
             ::SetWindowText(hCode, u"AAB0190M");
             if (HWND hYear = Descendant(form->m_hWnd, IDC_BASE_BIRTH_YEAR))
-                ::SetWindowText(::GetWindow(hYear, GW_CHILD) != nullptr ? ::GetWindow(hYear, GW_CHILD) : hYear, u"1990");
+                ::SetWindowText(
+                    ::GetWindow(hYear, GW_CHILD) != nullptr ? ::GetWindow(hYear, GW_CHILD) : hYear, u"1990");
         }
         EXPECT_GT(Walk(form, name), 0) << name;
         Close(form);

@@ -260,7 +260,9 @@ TEST_F(Tandor2AppTest, CommandRestoreOpensTheRestoreWizardAndACancelRestartsNoth
             CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
             caption = text.ToUtf8();
             if (auto* pWizard = dynamic_cast<CSQLRestoreWizard*>(CWnd::FromHandlePermanent(ctx.hwnd)))
-                page = pWizard->GetCurrentPage() != nullptr ? pWizard->GetCurrentPage()->GetPaneTitle().ToUtf8() : "";
+                page = pWizard->GetCurrentPage() != nullptr
+                           ? pWizard->GetCurrentPage()->GetPaneTitle().ToUtf8()
+                           : "";
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
             return 0;
         });
@@ -282,13 +284,14 @@ TEST_F(Tandor2AppTest, ClosingAPeriodAsksFirstThenShowsTheCodeDialog) {
                                         warning = CString(ctx.caption).ToUtf8();
                                         return answer;
                                     });
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            CString text;
-            CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
-            dialog = text.ToUtf8();
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        });
+        platform::test::ScriptModal(platform::test::kModalDialog,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        CString text;
+                                        CWnd::FromHandle(ctx.hwnd)->GetWindowText(text);
+                                        dialog = text.ToUtf8();
+                                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                                        return 0;
+                                    });
         EXPECT_TRUE(app.OnCmdMsg(5197, 0, nullptr, nullptr));
         platform::test::ClearModalScripts();
         EXPECT_EQ(question, "Перед продолжением, необходимо закрыть все окна программы.\nПродолжить?");
@@ -366,7 +369,8 @@ public:
         return nFolder == CSIDL_COMMON_APPDATA ? root : CFolderMacroSource::GetShellFolder(nFolder);
     }
     CString GetAppString(UINT nIndex) override {
-        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"tn2zembra" : CFolderMacroSource::GetAppString(nIndex));
+        return nIndex == 0 ? u"Pelmar"
+                           : (nIndex == 2 ? u"tn2zembra" : CFolderMacroSource::GetAppString(nIndex));
     }
 };
 
@@ -408,7 +412,8 @@ TEST_F(Tandor2ConfigTest, AConfigurationIsVerifiedWheneverAKeyIsKnownAndAskedAbo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.envKey ? c.envKey : "-") + "/" + (c.fileKey ? c.fileKey : "-") + "/" +
-                     (c.signedWith ? CString(c.signedWith).ToUtf8() : "-") + (c.bInteractive ? " asked" : ""));
+                     (c.signedWith ? CString(c.signedWith).ToUtf8() : "-") +
+                     (c.bInteractive ? " asked" : ""));
         if (c.envKey != nullptr)
             setenv("TANDOR2_SIGN_KEY", c.envKey, 1);
         else
@@ -755,7 +760,7 @@ protected:
     std::vector<std::string> answers;
     int dialogs = 0;
     bool begun = false;
-    std::vector<std::string> users; // the user name each dialog started with
+    std::vector<std::string> users;          // the user name each dialog started with
     std::vector<std::string> errorsAtDialog; // what was collected for each dialog to show
 };
 
@@ -1623,7 +1628,8 @@ TEST_F(Tandor2StartupTest, TheSmokeRunStoresTheFirstPeriodFromTheRealDate) {
     ASSERT_TRUE(app.InitInstance()) << app.GetErrorMessage(TRUE).ToUtf8();
     std::string refusal;
     EXPECT_TRUE(SaveCard(app, database, u"ABC0190M", &refusal)) << refusal;
-    EXPECT_TRUE(SaveStatement(app, database, CxOleDateTime(COleDateTime::GetCurrentTime()), &refusal)) << refusal;
+    EXPECT_TRUE(SaveStatement(app, database, CxOleDateTime(COleDateTime::GetCurrentTime()), &refusal))
+        << refusal;
     app.m_pMainWnd->DestroyWindow();
     platform::test::RunUntilIdle();
     app.ExitInstance();

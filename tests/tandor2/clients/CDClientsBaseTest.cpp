@@ -110,7 +110,8 @@ protected:
         ASSERT_NE(card, nullptr);
         FillClient(card->GetParentFrame());
         ExpectDrawnWindowSound(main->m_hWnd);
-        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (journalstest::OutputFolder() / name).string().c_str()));
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                    (journalstest::OutputFolder() / name).string().c_str()));
     }
 };
 
@@ -130,7 +131,8 @@ TEST_F(CDClientsBaseTest, ANewClientSavedAtOnceWritesItsRowAndOneEntryDatedToday
     EXPECT_EQ(Rows(u"SELECT cClientCode,nSex,nBirthYear,dBirthDate,dEnterDate FROM clientdata"),
               "abc0190m,1,1990,1990-01-01,2024-05-15;");
     const std::string id = Value(u"SELECT ROWID FROM clientdata");
-    EXPECT_EQ(Rows(u"SELECT nClientID,dDate,nClientType,nClientType2,nChildCount,nLastLinkID FROM clientdatachanges"),
+    EXPECT_EQ(Rows(u"SELECT nClientID,dDate,nClientType,nClientType2,nChildCount,nLastLinkID FROM "
+                   u"clientdatachanges"),
               id + ",2024-05-15,1,0,0," + id + ";");
 }
 
@@ -251,7 +253,8 @@ TEST_F(CDClientsBaseTest, AnotherClientsCodeBlinksAsAWarningAndIsRefusedOnSave) 
     warning.GetWindowRect(&bar);
     base->ScreenToClient(&bar);
     EXPECT_TRUE(both.IntersectRect(&page, &bar) && both == bar)
-        << bar.left << ", " << bar.top << ", " << bar.right << ", " << bar.bottom << " in a page " << page.Width();
+        << bar.left << ", " << bar.top << ", " << bar.right << ", " << bar.bottom << " in a page "
+        << page.Width();
     CRect client;
     warning.GetClientRect(&client);
     EXPECT_LE(warning.GetMinHeight(), client.Height());
@@ -273,10 +276,11 @@ TEST_F(CDClientsBaseTest, AnotherClientsCodeBlinksAsAWarningAndIsRefusedOnSave) 
 TEST_F(CDClientsBaseTest, RiskGroupsAreBitsAndBitsNoRowShowsSurviveTheSave) {
     const int id = AddClient(u"ABC0190M");
     CString sql;
-    sql.Format(u"INSERT INTO clientdatachanges (ROWID,nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
-               u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,cAddress,nLastLinkID) VALUES "
-               u"(1,%d,'2024-04-02',1,67,0,0,0,0,0,0,'Дом',NULL),(2,%d,'2024-05-01',2,2,0,0,0,0,0,0,NULL,%d)",
-               id, id, id);
+    sql.Format(
+        u"INSERT INTO clientdatachanges (ROWID,nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
+        u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,cAddress,nLastLinkID) VALUES "
+        u"(1,%d,'2024-04-02',1,67,0,0,0,0,0,0,'Дом',NULL),(2,%d,'2024-05-01',2,2,0,0,0,0,0,0,NULL,%d)",
+        id, id, id);
     Run(sql);
     ASSERT_NE(Open(eaChangeRecord, id), nullptr);
     CDClientsBase* base = Base();
@@ -319,7 +323,8 @@ TEST_F(CDClientsBaseTest, RiskGroupsAreBitsAndBitsNoRowShowsSurviveTheSave) {
 }
 
 TEST_F(CDClientsBaseTest, RelativesAreLinkedOnceBothWaysAndKeepTheirOrganisation) {
-    Run(u"INSERT INTO clientdata (ROWID,cClientCode,nSex,nBirthYear,bIsFolder) VALUES (7,'ABB0190M',1,1990,0),"
+    Run(u"INSERT INTO clientdata (ROWID,cClientCode,nSex,nBirthYear,bIsFolder) VALUES "
+        u"(7,'ABB0190M',1,1990,0),"
         u"(12,'ABC0291F',2,1991,0),(30,'X<&0390M',1,1990,0)");
     // A link received from organisation 5.
     Run(u"INSERT INTO relat (nMainID,nSubID,nRegionDataID) VALUES (12,30,5)");
@@ -343,7 +348,8 @@ TEST_F(CDClientsBaseTest, RelativesAreLinkedOnceBothWaysAndKeepTheirOrganisation
     }
     Picture("tandor2-client-base-relatives.png");
     ASSERT_TRUE(Saved()) << Errors();
-    EXPECT_EQ(Rows(u"SELECT nMainID,nSubID,nRegionDataID FROM relat ORDER BY nMainID,nSubID"), "7,12,0;12,30,5;");
+    EXPECT_EQ(Rows(u"SELECT nMainID,nSubID,nRegionDataID FROM relat ORDER BY nMainID,nSubID"),
+              "7,12,0;12,30,5;");
 
     // The other side lists the link; an emptied set deletes every link of the client.
     ASSERT_NE(Open(eaChangeRecord, 7), nullptr);
@@ -451,9 +457,11 @@ TEST_F(CDClientsBaseTest, AReceivedCodeIsEditedWithoutItsSuffixAndKeepsItUnlessC
     AddClient(u"AAC0190M");
     const int id = AddClient(u"AAB0190M`3.12");
     CString sql;
-    sql.Format(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
-               u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nLastLinkID) VALUES (%d,'2024-05-01',1,0,0,0,0,0,0,0,%d)",
-               id, id);
+    sql.Format(
+        u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,"
+        u"bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nLastLinkID) VALUES "
+        u"(%d,'2024-05-01',1,0,0,0,0,0,0,0,%d)",
+        id, id);
     Run(sql);
     CString stored;
     stored.Format(u"SELECT cClientCode FROM clientdata WHERE ROWID=%d", id);
@@ -473,12 +481,14 @@ TEST_F(CDClientsBaseTest, AReceivedCodeIsEditedWithoutItsSuffixAndKeepsItUnlessC
         CString shown;
         base->GetDlgItemText(IDC_BASE_CODE, shown);
         EXPECT_EQ(shown.ToUtf8(), "AAB0190M");
-        EXPECT_EQ(Card()->GetDocument()->GetTitle().Find(u'`'), -1) << Card()->GetDocument()->GetTitle().ToUtf8();
+        EXPECT_EQ(Card()->GetDocument()->GetTitle().Find(u'`'), -1)
+            << Card()->GetDocument()->GetTitle().ToUtf8();
         EXPECT_EQ(Warning(), "");
         if (c.typed != nullptr) {
             base->SetDlgItemText(IDC_BASE_CODE, c.typed);
             base->CheckCodeUnique();
-            EXPECT_EQ(Warning().find("Клиент уже есть в базе данных") != std::string::npos, !c.saved) << Warning();
+            EXPECT_EQ(Warning().find("Клиент уже есть в базе данных") != std::string::npos, !c.saved)
+                << Warning();
         }
         // A change elsewhere on the card, so that the row is written in every case.
         base->SetDlgItemText(IDC_BASE_COMMENT, CString(u"заметка ") + (c.typed != nullptr ? c.typed : u"-"));
@@ -488,7 +498,8 @@ TEST_F(CDClientsBaseTest, AReceivedCodeIsEditedWithoutItsSuffixAndKeepsItUnlessC
         if (c.saved) {
             CString comment;
             comment.Format(u"SELECT cComment FROM clientdata WHERE ROWID=%d", id);
-            EXPECT_EQ(Value(comment), (CString(u"заметка ") + (c.typed != nullptr ? c.typed : u"-")).ToUtf8());
+            EXPECT_EQ(Value(comment),
+                      (CString(u"заметка ") + (c.typed != nullptr ? c.typed : u"-")).ToUtf8());
         }
         if (!c.saved) {
             Card()->GetDocument()->SetModifiedFlag(FALSE);

@@ -168,7 +168,8 @@ TEST_F(CDClientsTest, TheCardWritesItsRowFirstAndTheTabsSeeItsNewRowid) {
     Settle();
     const std::string id = Value(u"SELECT ROWID FROM clientdata WHERE cClientCode='AAB0190M'");
     ASSERT_NE(id, "<none>");
-    EXPECT_EQ(TheJournal().events, (std::vector<std::string>{"apply 0 client " + id + " force 0", "precommit 0"}));
+    EXPECT_EQ(TheJournal().events,
+              (std::vector<std::string>{"apply 0 client " + id + " force 0", "precommit 0"}));
     // The drugs tab was never opened: it wrote nothing.
     EXPECT_EQ(Rows(u"SELECT nClientID,nTab FROM tabwrites"), id + ",0;");
     EXPECT_EQ(Card(), nullptr);
@@ -191,7 +192,6 @@ TEST_F(CDClientsTest, AFailingTabRollsTheWholeSaveBack) {
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM clientdata"), "0");
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM tabwrites"), "0");
     ASSERT_EQ(Card(), card);
-
 }
 
 TEST_F(CDClientsTest, EveryOpenedTabAppliesBeforeAnyPreCommitStep) {
@@ -250,8 +250,8 @@ TEST_F(CDClientsTest, PictureOfTheCardFrame) {
     ASSERT_NE(card, nullptr);
     Settle();
     ExpectDrawnWindowSound(main->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-client-card.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-client-card.png").string().c_str()));
     auto* base = dynamic_cast<CDClientsBase*>(card->GetTabCtrl().GetTab(0));
     ASSERT_NE(base, nullptr);
     const statictest::ClientPicture page(main->m_hWnd, base->m_hWnd);

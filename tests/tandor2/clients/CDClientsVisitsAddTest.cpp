@@ -62,12 +62,14 @@ protected:
         CDDiary::SetWorkPeriodCheck(&IsDateInWorkPeriod);
         place = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Пункт на вокзале',1,0)");
         worker = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Иванова А.',2,0)");
-        syringe = Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Шприц 2 мл',3,65537,0)");
+        syringe =
+            Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Шприц 2 мл',3,65537,0)");
         wipe = Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Салфетка',3,65538,0)");
-        service = Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Обмен игл',3,262145,0)");
+        service =
+            Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Обмен игл',3,262145,0)");
         // Counted per client (1), counselling (4) its only kind.
-        consult = Insert(
-            u"INSERT INTO dir (cString,nDirType,nType,nSpecFlags,nGroupID) VALUES ('Консультация',3,458753,5,0)");
+        consult = Insert(u"INSERT INTO dir (cString,nDirType,nType,nSpecFlags,nGroupID) VALUES "
+                         u"('Консультация',3,458753,5,0)");
         anna = AddClient(u"AAB0190F", 2);
         SetLastProject(3);
     }
@@ -91,11 +93,13 @@ protected:
         tab->ProcessCommand(5171);
         Settle();
         CxTab& strip = tab->GetTabStrip();
-        return strip.GetItemCount() > 0 ? dynamic_cast<CDClientsVisitsAdd*>(strip.GetTab(strip.GetItemCount() - 1))
-                                        : nullptr;
+        return strip.GetItemCount() > 0
+                   ? dynamic_cast<CDClientsVisitsAdd*>(strip.GetTab(strip.GetItemCount() - 1))
+                   : nullptr;
     }
     // Rows of (item, column 1 value); an item of 0 leaves the row empty.
-    void Fill(CDClientsVisitsAdd* page, std::initializer_list<std::pair<int, const char16_t*>> rows, bool bHeader = true) {
+    void Fill(CDClientsVisitsAdd* page, std::initializer_list<std::pair<int, const char16_t*>> rows,
+              bool bHeader = true) {
         if (bHeader) {
             page->GetPlaceCombo().Select(static_cast<long>(place));
             page->GetWorkerCombo().Select(static_cast<long>(worker));
@@ -122,9 +126,10 @@ protected:
     }
     int Statement(const char16_t* date, int bFolder = 0, int nRegion = 0) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
-                   u"VALUES ('%s',%d,%d,1,%d,0,%d)",
-                   date, place, worker, bFolder, nRegion);
+        sql.Format(
+            u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
+            u"VALUES ('%s',%d,%d,1,%d,0,%d)",
+            date, place, worker, bFolder, nRegion);
         return Insert(sql);
     }
 
@@ -167,23 +172,27 @@ TEST_F(CDClientsVisitsAddTest, ANewStatementGetsTheLinesTheProjectTheChecksumAnd
     // A folder and another organisation's statement of that day, point and worker are not it.
     const int folder = Statement(u"2024-05-15", 1);
     const int loaded = Statement(u"2024-05-15", 0, 4);
-    Fill(page, {{syringe, u"10"}, {0, nullptr}, {syringe, u"2"}, {wipe, u"5"}, {wipe, u"1"}, {service, u"1"}});
+    Fill(page,
+         {{syringe, u"10"}, {0, nullptr}, {syringe, u"2"}, {wipe, u"5"}, {wipe, u"1"}, {service, u"1"}});
     ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
     const std::string report =
         Value(u"SELECT ROWID FROM dailyreport WHERE bIsFolder=0 AND nRegionDataID=0 AND dDate='2024-05-15'");
     ASSERT_NE(report, "<none>");
     EXPECT_NE(report, std::to_string(folder));
     EXPECT_NE(report, std::to_string(loaded));
-    EXPECT_EQ(Rows(u"SELECT nWorkPlace,nWorker1,nProject,nGroupID,nCrc IS NOT NULL FROM dailyreport WHERE ROWID=" +
-                   CString::FromUtf8(report)),
-              std::to_string(place) + "," + std::to_string(worker) + ",3,0,1;");
+    EXPECT_EQ(
+        Rows(u"SELECT nWorkPlace,nWorker1,nProject,nGroupID,nCrc IS NOT NULL FROM dailyreport WHERE ROWID=" +
+             CString::FromUtf8(report)),
+        std::to_string(place) + "," + std::to_string(worker) + ",3,0,1;");
     const std::string a = std::to_string(anna), r = report;
     EXPECT_EQ(Rows(u"SELECT nClientID,nItem,nCount,nReportID,NPP,nVedID FROM dailyvisits ORDER BY nItem,NPP"),
-              a + "," + std::to_string(syringe) + ",10," + r + ",0,0;" + a + "," + std::to_string(syringe) + ",2," + r +
-                  ",1,0;" + a + "," + std::to_string(wipe) + ",5," + r + ",1,0;" + a + "," + std::to_string(wipe) +
-                  ",1," + r + ",2,0;" + a + "," + std::to_string(service) + ",1," + r + ",2,0;");
-    EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(a)).substr(0, 10),
-              "2024-05-15");
+              a + "," + std::to_string(syringe) + ",10," + r + ",0,0;" + a + "," + std::to_string(syringe) +
+                  ",2," + r + ",1,0;" + a + "," + std::to_string(wipe) + ",5," + r + ",1,0;" + a + "," +
+                  std::to_string(wipe) + ",1," + r + ",2,0;" + a + "," + std::to_string(service) + ",1," + r +
+                  ",2,0;");
+    EXPECT_EQ(
+        Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(a)).substr(0, 10),
+        "2024-05-15");
     // Saved once: the page went with the save, and a second save of the card writes no more lines.
     EXPECT_EQ(tab->GetTabStrip().GetItemCount(), 0);
     ASSERT_TRUE(Save(tab->GetClientCard())) << Errors();
@@ -193,9 +202,10 @@ TEST_F(CDClientsVisitsAddTest, ANewStatementGetsTheLinesTheProjectTheChecksumAnd
 TEST_F(CDClientsVisitsAddTest, AnExistingStatementTakesTheLinesAfterItsOwnRows) {
     const int report = Statement(u"2024-05-15");
     const int boris = AddClient(u"BBC0291M");
-    Run(CString::FromUtf8("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) "
-                          "VALUES (" + std::to_string(report) + ",0,0," + std::to_string(syringe) + "," +
-                          std::to_string(boris) + ",3,0)"));
+    Run(CString::FromUtf8(
+        "INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) "
+        "VALUES (" +
+        std::to_string(report) + ",0,0," + std::to_string(syringe) + "," + std::to_string(boris) + ",3,0)"));
     Run(u"UPDATE dailyreport SET nCrc=12345");
     CDClientsVisits* tab = OpenVisits(anna);
     ASSERT_NE(tab, nullptr);
@@ -419,8 +429,9 @@ TEST_F(CDClientsVisitsAddTest, ANewClientsVisitGoesUnderTheRowTheCardInserts) {
     const std::string id = Value(u"SELECT ROWID FROM clientdata WHERE cClientCode='CCD0385M'");
     ASSERT_NE(id, "<none>");
     EXPECT_EQ(Rows(u"SELECT nClientID,nCount FROM dailyvisits"), id + ",3;");
-    EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(id)).substr(0, 10),
-              "2024-05-15");
+    EXPECT_EQ(
+        Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(id)).substr(0, 10),
+        "2024-05-15");
 }
 
 TEST_F(CDClientsVisitsAddTest, AConsultationWithOneAllowedKindGetsItAtOnce) {

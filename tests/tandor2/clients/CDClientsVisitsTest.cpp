@@ -25,32 +25,36 @@ protected:
         CreateDeclared("dailyvisitssubhdr");
         place = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Пункт на вокзале',1,0)");
         worker = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Иванова А.',2,0)");
-        syringe = Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Шприц 2 мл',3,65537,0)");
+        syringe =
+            Insert(u"INSERT INTO dir (cString,nDirType,nType,nGroupID) VALUES ('Шприц 2 мл',3,65537,0)");
         // A consultation counted per client, recording counselling.
-        consult = Insert(
-            u"INSERT INTO dir (cString,nDirType,nType,nSpecFlags,nGroupID) VALUES ('Консультация',3,458753,5,0)");
+        consult = Insert(u"INSERT INTO dir (cString,nDirType,nType,nSpecFlags,nGroupID) VALUES "
+                         u"('Консультация',3,458753,5,0)");
         anna = AddClient(u"AAB0190F", 2);
         boris = AddClient(u"BBC0291M");
     }
     int Statement(const char16_t* date) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
-                   u"VALUES ('%s',%d,%d,1,0,0,0)",
-                   date, place, worker);
+        sql.Format(
+            u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,bIsFolder,nGroupID,nRegionDataID) "
+            u"VALUES ('%s',%d,%d,1,0,0,0)",
+            date, place, worker);
         return Insert(sql);
     }
     int Line(int nReport, int nNPP, int nClient, int nItem, int nCount) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) VALUES "
-                   u"(%d,0,%d,%d,%d,%d,0)",
-                   nReport, nNPP, nItem, nClient, nCount);
+        sql.Format(
+            u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount,nRegionDataID) VALUES "
+            u"(%d,0,%d,%d,%d,%d,0)",
+            nReport, nNPP, nItem, nClient, nCount);
         return Insert(sql);
     }
     void Sheet(int nReport) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,nKeySecond,nWidth,nPos) VALUES "
-                   u"(%d,0,%d,-1,80,1),(%d,0,%d,4,80,2)",
-                   nReport, syringe, nReport, consult);
+        sql.Format(
+            u"INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,nKeySecond,nWidth,nPos) VALUES "
+            u"(%d,0,%d,-1,80,1),(%d,0,%d,4,80,2)",
+            nReport, syringe, nReport, consult);
         Run(sql);
     }
     CDClientsVisits* OpenVisits(int nClient) {
@@ -87,15 +91,17 @@ TEST_F(CDClientsVisitsTest, AStatementGivesOneLineAndItsItemsOneLineEach) {
     auto& list = tab->GetList();
     EXPECT_EQ(list.IsStatementView(), 1);
     ASSERT_TRUE(Loaded(list, 2)) << list.IMGetItemCount();
-    EXPECT_EQ(Captions(list), (std::vector<std::string>{"Внутренний код", "Место предоставления услуг",
-                                                         "Основной социальный работник", "Второй социальный работник",
-                                                         "Третий социальный работник", "Дата визита"}));
+    EXPECT_EQ(Captions(list),
+              (std::vector<std::string>{"Внутренний код", "Место предоставления услуг",
+                                        "Основной социальный работник", "Второй социальный работник",
+                                        "Третий социальный работник", "Дата визита"}));
     // Ctrl-G: a line per visit line of the client, and back.
     ASSERT_NE(list.CanProcessCommand(ID_SQLLIST_GROUPING), nullptr);
     list.ProcessCommand(ID_SQLLIST_GROUPING);
     EXPECT_EQ(list.IsStatementView(), 0);
     ASSERT_TRUE(Loaded(list, 3)) << list.IMGetItemCount();
-    EXPECT_EQ(Captions(list), (std::vector<std::string>{"Дата визита", "Материал или услуга", "Количество/услуги"}));
+    EXPECT_EQ(Captions(list),
+              (std::vector<std::string>{"Дата визита", "Материал или услуга", "Количество/услуги"}));
     list.ProcessCommand(ID_SQLLIST_GROUPING);
     EXPECT_TRUE(Loaded(list, 2));
     EXPECT_EQ(CString(static_cast<CBaseClass*>(tab)->GetStateVariableName()).ToUtf8(), "Visits");
@@ -163,7 +169,8 @@ TEST_F(CDClientsVisitsTest, PicturesOfBothViews) {
     Settle();
     ExpectDrawnWindowSound(main->m_hWnd);
     EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-        main->m_hWnd, (journalstest::OutputFolder() / "tandor2-client-visits-statements.png").string().c_str()));
+        main->m_hWnd,
+        (journalstest::OutputFolder() / "tandor2-client-visits-statements.png").string().c_str()));
     tab->GetList().ProcessCommand(ID_SQLLIST_GROUPING);
     ASSERT_TRUE(Loaded(tab->GetList(), 3));
     Settle();

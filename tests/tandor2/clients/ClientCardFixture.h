@@ -51,7 +51,8 @@ protected:
         app.EmptyConfig();
         config = dynamic_cast<xConfiguration*>(app.GetConfig());
         ASSERT_NE(config, nullptr);
-        ASSERT_TRUE(config->GetParser()->ParseXML(pszXml, nullptr, FALSE)) << config->GetErrorString().ToUtf8();
+        ASSERT_TRUE(config->GetParser()->ParseXML(pszXml, nullptr, FALSE))
+            << config->GetErrorString().ToUtf8();
         config->m_Periods.ClosePeriod = 3;
     }
 
@@ -68,8 +69,8 @@ protected:
     }
     int AddClient(LPCWSTR pszCode, int nSex = 1, int nYear = 1990) {
         CString sql;
-        sql.Format(u"INSERT INTO clientdata (cClientCode,nSex,nBirthYear,bIsFolder) VALUES ('%s',%d,%d,0)", pszCode,
-                   nSex, nYear);
+        sql.Format(u"INSERT INTO clientdata (cClientCode,nSex,nBirthYear,bIsFolder) VALUES ('%s',%d,%d,0)",
+                   pszCode, nSex, nYear);
         return Insert(sql);
     }
     // Every row as "a,b,c;" in the statement's order.

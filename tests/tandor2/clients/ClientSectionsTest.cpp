@@ -104,7 +104,8 @@ protected:
             Settle();
         }
     }
-    void RunBindings(int nTab, const char* table, const char* columns, const std::vector<BindingCase>& cases) {
+    void RunBindings(int nTab, const char* table, const char* columns,
+                     const std::vector<BindingCase>& cases) {
         int n = 0;
         for (const BindingCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -139,8 +140,8 @@ protected:
         ASSERT_NE(card, nullptr);
         FillClient(card->GetParentFrame());
         ExpectDrawnWindowSound(main->m_hWnd);
-        EXPECT_TRUE(
-            platform::SaveTopLevelWindowPng(main->m_hWnd, (journalstest::OutputFolder() / name).string().c_str()));
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                    (journalstest::OutputFolder() / name).string().c_str()));
     }
     // A stored entry opens read-only; then a new entry is added.
     void PicturesOf(int nTab, const CString& row, const char* name) {
@@ -172,19 +173,25 @@ TEST_F(ClientSectionsTest, DrugUseControlsStoreTheirValuesAndRequireDrugAndFrequ
         EXPECT_FALSE(Checked(page, nID)) << nID;
     Discard();
 
-    auto basic = [this](Page* p) { static_cast<CDClientsDrugsSub*>(p)->GetBasicDrug().Select(static_cast<long>(drug)); };
+    auto basic = [this](Page* p) {
+        static_cast<CDClientsDrugsSub*>(p)->GetBasicDrug().Select(static_cast<long>(drug));
+    };
     const std::string d = std::to_string(drug);
     const std::vector<BindingCase> cases = {
-        {"injection and smoking", {IDC_DRUGS_INJECTION, IDC_DRUGS_SMOKING, IDC_DRUGS_FREQ_FIRST + 2}, basic,
+        {"injection and smoking",
+         {IDC_DRUGS_INJECTION, IDC_DRUGS_SMOKING, IDC_DRUGS_FREQ_FIRST + 2},
+         basic,
          "3,9,999999,NULL,0,0,2024-05-15"},
         {"oral and nasal, inpatient, reintegration, a year",
-         {IDC_DRUGS_ORAL, IDC_DRUGS_NASAL, IDC_DRUGS_FREQ_FIRST + 4, IDC_DRUGS_TR_INPATIENT, IDC_DRUGS_REINTEGRATION},
+         {IDC_DRUGS_ORAL, IDC_DRUGS_NASAL, IDC_DRUGS_FREQ_FIRST + 4, IDC_DRUGS_TR_INPATIENT,
+          IDC_DRUGS_REINTEGRATION},
          [&](Page* p) {
              basic(p);
              static_cast<CDClientsDrugsSub*>(p)->GetStartYear().SetYear(2005);
          },
          "5,6,1,2005,1,0,2024-05-15"},
-        {"no route, outpatient, a programme", {IDC_DRUGS_FREQ_FIRST, IDC_DRUGS_TR_OUTPATIENT},
+        {"no route, outpatient, a programme",
+         {IDC_DRUGS_FREQ_FIRST, IDC_DRUGS_TR_OUTPATIENT},
          [&](Page* p) {
              basic(p);
              static_cast<CDClientsDrugsSub*>(p)->GetParticipation().Select(3L);
@@ -193,9 +200,10 @@ TEST_F(ClientSectionsTest, DrugUseControlsStoreTheirValuesAndRequireDrugAndFrequ
         {"no frequency", {IDC_DRUGS_INJECTION}, basic, ""},
         {"no main drug", {IDC_DRUGS_FREQ_FIRST}, nullptr, ""},
     };
-    RunBindings(kDrugs, "drugusedata",
-                "nUseFrequency,nMainRoute,nDrugDepTr,nDrugStartDate,bReintegration,nParticipation,dUpdateDate",
-                cases);
+    RunBindings(
+        kDrugs, "drugusedata",
+        "nUseFrequency,nMainRoute,nDrugDepTr,nDrugStartDate,bReintegration,nParticipation,dUpdateDate",
+        cases);
     const std::string basicStored = Value(u"SELECT GROUP_CONCAT(DISTINCT nBasicDrug) FROM drugusedata");
     EXPECT_EQ(basicStored, d);
 }
@@ -207,11 +215,13 @@ TEST_F(ClientSectionsTest, RiskBehaviourStoresNoDataAs99AndNotInjectingAs100) {
     ASSERT_NE(page, nullptr);
     for (UINT nID : {6767u, 6746u, 6759u, 6762u})
         EXPECT_TRUE(Checked(page, nID)) << nID;
-    for (UINT nID : {6770u, 6749u, 6771u, 6772u, 6773u, 6751u, 6789u, 6753u, 6756u, 6757u, 6774u, 6775u, 6790u})
+    for (UINT nID :
+         {6770u, 6749u, 6771u, 6772u, 6773u, 6751u, 6789u, 6753u, 6756u, 6757u, 6774u, 6775u, 6790u})
         EXPECT_FALSE(Checked(page, nID)) << nID;
     Discard();
 
-    const char* columns = "nUseDirtySyr,nGivingUsed,nDesinfectionWay,nLastInjectWith,nUsingCondom,nLastSexualPart";
+    const char* columns =
+        "nUseDirtySyr,nGivingUsed,nDesinfectionWay,nLastInjectWith,nUsingCondom,nLastSexualPart";
     const std::vector<BindingCase> cases = {
         {"defaults with not injecting", {6773, 6775}, nullptr, "99,99,100,100,99,99"},
         {"sex worker partner", {6765, 6769, 6751, 6753, 6776, 6819}, nullptr, "1,0,5,1,1,3"},
@@ -239,12 +249,15 @@ TEST_F(ClientSectionsTest, SocialStatusValuesDoNotFollowTheButtonsAndAHiddenJobN
         p->GetDlgItem(IDC_SOCIAL_OTHER_TEXT)->SetWindowText(u"Сторож");
         Settle();
     };
-    const char* columns = "nEploymentStatus,cOtherEployment,nEducationLevel,nPlaceOfLiving,nLegalProblem,bRegPolice,"
-                          "bNarcoDisp";
+    const char* columns =
+        "nEploymentStatus,cOtherEployment,nEducationLevel,nPlaceOfLiving,nLegalProblem,bRegPolice,"
+        "bNarcoDisp";
     const std::vector<BindingCase> cases = {
         {"defaults", {}, nullptr, "99,NULL,99,99,99,0,0"},
         {"primary education, small town", {6736, 6727, 6663}, nullptr, "99,NULL,6,3,1,0,0"},
-        {"city, higher education, registered", {6660, 6658, 6665, IDC_SOCIAL_POLICE, IDC_SOCIAL_NARCO}, nullptr,
+        {"city, higher education, registered",
+         {6660, 6658, 6665, IDC_SOCIAL_POLICE, IDC_SOCIAL_NARCO},
+         nullptr,
          "99,NULL,5,2,3,1,1"},
         {"no home, unfinished", {6662, 6655, 6664}, nullptr, "99,NULL,1,1,2,0,0"},
         {"other work named", {IDC_SOCIAL_OTHER}, typeJob, "6,Сторож,99,99,99,0,0"},
@@ -278,7 +291,8 @@ TEST_F(ClientSectionsTest, SocialStatusValuesDoNotFollowTheButtonsAndAHiddenJobN
     Click(page, 6668);
     EXPECT_FALSE(page->GetDlgItem(IDC_SOCIAL_OTHER_TEXT)->IsWindowEnabled());
     ASSERT_TRUE(Save()) << Errors();
-    sql.Format(u"SELECT nEploymentStatus,cOtherEployment,dUpdateDate FROM socialstatus WHERE nClientID=%d", client);
+    sql.Format(u"SELECT nEploymentStatus,cOtherEployment,dUpdateDate FROM socialstatus WHERE nClientID=%d",
+               client);
     EXPECT_EQ(Rows(sql), "1,Сторож,2024-05-15;");
 }
 
@@ -292,11 +306,12 @@ TEST_F(ClientSectionsTest, PicturesOfEachDatedTabWithALoadedAndANewEntry) {
                u"INSERT INTO riskbehavior (nClientID,dDate,nUseDirtySyr,nGivingUsed,nDesinfectionWay,"
                u"nLastInjectWith,nUsingCondom,nLastSexualPart) VALUES ({C},'2024-04-20',1,0,100,2,2,3)",
                "risc");
-    PicturesOf(kSocial,
-               u"INSERT INTO socialstatus (nClientID,dDate,nEploymentStatus,cOtherEployment,nEducationLevel,"
-               u"nPlaceOfLiving,nLegalProblem,bRegPolice,bNarcoDisp) VALUES ({C},'2024-04-20',6,'Сторож',6,3,2,"
-               u"'1','0')",
-               "social");
+    PicturesOf(
+        kSocial,
+        u"INSERT INTO socialstatus (nClientID,dDate,nEploymentStatus,cOtherEployment,nEducationLevel,"
+        u"nPlaceOfLiving,nLegalProblem,bRegPolice,bNarcoDisp) VALUES ({C},'2024-04-20',6,'Сторож',6,3,2,"
+        u"'1','0')",
+        "social");
 }
 
 // ---- health
@@ -314,9 +329,10 @@ protected:
     CDClientsHealth* OpenHealth(int nClient) { return OpenTab<CDClientsHealth>(nClient, kHealth); }
     std::string Stored(int nClient) {
         CString sql;
-        sql.Format(u"SELECT nDisease,nStatus,nTreatmentStartDate FROM healthstatus WHERE nClientID=%d ORDER BY "
-                   u"nDisease",
-                   nClient);
+        sql.Format(
+            u"SELECT nDisease,nStatus,nTreatmentStartDate FROM healthstatus WHERE nClientID=%d ORDER BY "
+            u"nDisease",
+            nClient);
         return Rows(sql);
     }
     std::string Tip(CDClientsHealth* health) {
@@ -336,21 +352,39 @@ TEST_F(ClientHealthTest, TheRowsAreWrittenPerDiseaseWithTheirChecks) {
     // Only the HIV row takes a treatment year.
     EXPECT_FALSE(health->GetGrid().IsCellReadonly(0, CDClientsHealth::colTreatmentYear, nullptr, 0));
     for (int row = 1; row < 5; ++row)
-        EXPECT_TRUE(health->GetGrid().IsCellReadonly(row, CDClientsHealth::colTreatmentYear, nullptr, 0)) << row;
+        EXPECT_TRUE(health->GetGrid().IsCellReadonly(row, CDClientsHealth::colTreatmentYear, nullptr, 0))
+            << row;
     EXPECT_TRUE(Save());
     EXPECT_EQ(Stored(client), "");
 
     using H = CDClientsHealth;
     const HealthCase cases[] = {
-        {"tuberculosis known negative", {{1, H::colKnowsNegative}}, u"", "1,0,0;2,9,0;3,0,0;4,0,0;5,0,0;", ""},
-        {"both results", {{2, H::colKnowsNegative}, {2, H::colKnowsPositive}}, u"", "", "Нельзя отмечать оба статуса"},
+        {"tuberculosis known negative",
+         {{1, H::colKnowsNegative}},
+         u"",
+         "1,0,0;2,9,0;3,0,0;4,0,0;5,0,0;",
+         ""},
+        {"both results",
+         {{2, H::colKnowsNegative}, {2, H::colKnowsPositive}},
+         u"",
+         "",
+         "Нельзя отмечать оба статуса"},
         {"year 1899 for a positive", {{0, H::colKnowsPositive}}, u"1899", "", "Ошибка в значении"},
         {"year 0 for a positive", {{0, H::colKnowsPositive}}, u"0", "1,5,0;2,0,0;3,0,0;4,0,0;5,0,0;", ""},
-        {"no year for a positive", {{0, H::colKnowsPositive}, {0, H::colLast6Months}}, u"",
-         "1,7,0;2,0,0;3,0,0;4,0,0;5,0,0;", ""},
-        {"a year for a positive", {{0, H::colKnowsPositive}, {4, H::colEver}}, u"2010",
-         "1,5,2010;2,0,0;3,0,0;4,0,0;5,1,0;", ""},
-        {"a year without a positive", {{0, H::colKnowsNegative}}, u"2010", "",
+        {"no year for a positive",
+         {{0, H::colKnowsPositive}, {0, H::colLast6Months}},
+         u"",
+         "1,7,0;2,0,0;3,0,0;4,0,0;5,0,0;",
+         ""},
+        {"a year for a positive",
+         {{0, H::colKnowsPositive}, {4, H::colEver}},
+         u"2010",
+         "1,5,2010;2,0,0;3,0,0;4,0,0;5,1,0;",
+         ""},
+        {"a year without a positive",
+         {{0, H::colKnowsNegative}},
+         u"2010",
+         "",
          "Это поле заполняется, только для клиентов, которые имеют позитивный статус"},
         {"a year that is no number", {{0, H::colKnowsPositive}}, u"20x0", "", "Ошибка в значении"},
     };
@@ -401,9 +435,10 @@ TEST_F(ClientHealthTest, TheRowsAreWrittenPerDiseaseWithTheirChecks) {
 TEST_F(ClientHealthTest, AFailingDeleteFailsTheSaveAndKeepsTheRows) {
     const int client = AddClient(u"HLT0190M");
     CString sql;
-    sql.Format(u"INSERT INTO healthstatus (nClientID,nDisease,nStatus,nTreatmentStartDate) VALUES (%d,1,5,2010),"
-               u"(%d,2,9,0)",
-               client, client);
+    sql.Format(
+        u"INSERT INTO healthstatus (nClientID,nDisease,nStatus,nTreatmentStartDate) VALUES (%d,1,5,2010),"
+        u"(%d,2,9,0)",
+        client, client);
     Run(sql);
     Run(u"CREATE TRIGGER keep_health BEFORE DELETE ON healthstatus FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
         u"MESSAGE_TEXT='kept'");

@@ -92,11 +92,12 @@ protected:
         a = AddClient(u"AAB0190M");
         b = AddClient(u"BBC0291F", 2, 1991);
         CString sql;
-        sql.Format(u"INSERT INTO socialstatus (ROWID,nClientID,dDate,nChildCount,cOtherEployment,nRegionDataID,"
-                   u"bRegPolice,nLastLinkID) VALUES (1,%d,'2024-03-01',1,'старое',5,'Y',NULL),"
-                   u"(2,%d,'2024-04-10',2,NULL,0,NULL,NULL),(3,%d,'2024-05-01',3,'x',0,NULL,%d),"
-                   u"(4,%d,'2024-04-20',7,NULL,0,NULL,NULL),(5,%d,'2024-05-02',8,NULL,0,NULL,%d)",
-                   a, a, a, a, b, b, b);
+        sql.Format(
+            u"INSERT INTO socialstatus (ROWID,nClientID,dDate,nChildCount,cOtherEployment,nRegionDataID,"
+            u"bRegPolice,nLastLinkID) VALUES (1,%d,'2024-03-01',1,'старое',5,'Y',NULL),"
+            u"(2,%d,'2024-04-10',2,NULL,0,NULL,NULL),(3,%d,'2024-05-01',3,'x',0,NULL,%d),"
+            u"(4,%d,'2024-04-20',7,NULL,0,NULL,NULL),(5,%d,'2024-05-02',8,NULL,0,NULL,%d)",
+            a, a, a, a, b, b, b);
         Run(sql);
         // A value no control of the test page shows, and NULLs the controls would write as empty.
         Run(u"UPDATE socialstatus SET nOtherReg=44, bVolonter=NULL WHERE ROWID=3");
@@ -118,12 +119,14 @@ protected:
     }
     CDClientTabDynDyn* EntryOn(CTestSocialTab* tab, const char* date) {
         for (CDClientTabDynDyn* page : tab->GetDatedPages())
-            if (page->GetRowDate().GetStatus() == COleDateTime::valid && page->GetRowDate().SQLDate().ToUtf8() == date)
+            if (page->GetRowDate().GetStatus() == COleDateTime::valid &&
+                page->GetRowDate().SQLDate().ToUtf8() == date)
                 return page;
         return nullptr;
     }
     std::string Date(CDClientTabDynDyn* page) {
-        return page->GetRowDate().GetStatus() == COleDateTime::valid ? page->GetRowDate().SQLDate().ToUtf8() : "none";
+        return page->GetRowDate().GetStatus() == COleDateTime::valid ? page->GetRowDate().SQLDate().ToUtf8()
+                                                                     : "none";
     }
     std::string Shown(CTestSocialTab* tab) {
         const CxOleDateTime date = tab->GetDateCtrl().GetDate();
@@ -150,8 +153,9 @@ protected:
         return tab->GetPageID(tab->GetCurrentPage());
     }
     std::string Social(const CString& where = u"1") {
-        return Rows(u"SELECT ROWID,nClientID,dDate,nChildCount,cOtherEployment,nLastLinkID FROM socialstatus WHERE " +
-                    where + u" ORDER BY ROWID");
+        return Rows(
+            u"SELECT ROWID,nClientID,dDate,nChildCount,cOtherEployment,nLastLinkID FROM socialstatus WHERE " +
+            where + u" ORDER BY ROWID");
     }
     void Save(bool expectClosed) {
         CDClients* card = Card();
@@ -266,7 +270,8 @@ TEST_F(DatedHistoryTest, ClosedPeriodEntriesCannotBeEditedRemovedOrRedated) {
             EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         }
     }
-    EXPECT_EQ(CString(tab->GetSelector().ID2String(tab->GetPageID(open))).ToUtf8(), open->GetRowDate().Str().ToUtf8());
+    EXPECT_EQ(CString(tab->GetSelector().ID2String(tab->GetPageID(open))).ToUtf8(),
+              open->GetRowDate().Str().ToUtf8());
 
     // A fresh entry removed leaves nothing behind.
     NewEntry(tab);
@@ -308,9 +313,10 @@ TEST_F(DatedHistoryTest, AnEntryWithoutADateOrASecondEntryOfADayIsRefusedOnSave)
     where.Format(u"nClientID=%d AND ROWID>5", a);
     const std::string c = std::to_string(a);
     // Empty controls of an opened entry write their empty values.
-    EXPECT_EQ(Rows(u"SELECT nClientID,dDate,nChildCount,cOtherEployment,nLastLinkID FROM socialstatus WHERE " +
-                   where + u" ORDER BY dDate"),
-              c + ",2024-05-14,0,,NULL;" + c + ",2024-05-15,0,," + c + ";");
+    EXPECT_EQ(
+        Rows(u"SELECT nClientID,dDate,nChildCount,cOtherEployment,nLastLinkID FROM socialstatus WHERE " +
+             where + u" ORDER BY dDate"),
+        c + ",2024-05-14,0,,NULL;" + c + ",2024-05-15,0,," + c + ";");
 }
 
 TEST_F(DatedHistoryTest, RemovingEveryEntryLeavesNoMarkerAndAFailingDeleteRollsTheCardBack) {
@@ -329,7 +335,8 @@ TEST_F(DatedHistoryTest, RemovingEveryEntryLeavesNoMarkerAndAFailingDeleteRollsT
     where.Format(u"nClientID=%d", b);
     EXPECT_EQ(Social(where), "");
 
-    Run(u"CREATE TRIGGER keep_social BEFORE DELETE ON socialstatus FOR EACH ROW BEGIN IF OLD.nChildCount=2 THEN "
+    Run(u"CREATE TRIGGER keep_social BEFORE DELETE ON socialstatus FOR EACH ROW BEGIN IF OLD.nChildCount=2 "
+        u"THEN "
         u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kept'; END IF; END");
     const std::string before = Social();
     tab = OpenSocial(a);

@@ -117,7 +117,8 @@ TEST_F(CacheTablesTest, ATableWithoutItsStampIsRebuilt) {
         Change(u"CLIENTDATA");
         sqlTable cache(kStart, kEnd, &SQL());
         EXPECT_TRUE(Build(cache));
-        EXPECT_EQ(Run(u"SELECT nCnt FROM _cache_sex WHERE nSex=1"), (std::vector<Row>{{comment[0] ? "3" : "2"}}));
+        EXPECT_EQ(Run(u"SELECT nCnt FROM _cache_sex WHERE nSex=1"),
+                  (std::vector<Row>{{comment[0] ? "3" : "2"}}));
         EXPECT_EQ(Run(u"SELECT LEFT(TABLE_COMMENT,6) FROM information_schema.TABLES WHERE "
                       u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME='_cache_sex'"),
                   (std::vector<Row>{{"stamp:"}}));

@@ -301,7 +301,8 @@ TEST_F(MySQLTest, LengthsOfOddRowsAreTheClientsOwn) {
         while (kept.FetchRow()) {
             auto& values = got.emplace_back();
             for (LONG i = 0; i < static_cast<LONG>(n); ++i)
-                values.push_back(kept.VoidFieldValue(i) != nullptr ? static_cast<long>(kept.FieldDataLen(i)) : -1);
+                values.push_back(kept.VoidFieldValue(i) != nullptr ? static_cast<long>(kept.FieldDataLen(i))
+                                                                   : -1);
         }
         EXPECT_EQ(got, want) << select;
     }

@@ -97,8 +97,10 @@ protected:
             Query("INSERT IGNORE INTO " + quoted + " () VALUES ()");
             for (const auto& column :
                  Query("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" + Name() +
-                       "' AND TABLE_NAME='" + table + "' AND DATA_TYPE IN ('varchar','char','text','mediumtext','longtext')"))
-                Query("UPDATE IGNORE " + quoted + " SET `" + *column[0] + "`='Кириллица «q» ''a'' \\\\ \\n' LIMIT 1");
+                       "' AND TABLE_NAME='" + table +
+                       "' AND DATA_TYPE IN ('varchar','char','text','mediumtext','longtext')"))
+                Query("UPDATE IGNORE " + quoted + " SET `" + *column[0] +
+                      "`='Кириллица «q» ''a'' \\\\ \\n' LIMIT 1");
         }
     }
     std::map<std::string, std::string> Take() {
@@ -107,9 +109,10 @@ protected:
             if (table == "watchdog" || table == "syslog" || table == "profiles")
                 continue;
             std::string text;
-            for (const auto& column : Query("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE FROM information_schema.COLUMNS "
-                                            "WHERE TABLE_SCHEMA='" +
-                                            Name() + "' AND TABLE_NAME='" + table + "' ORDER BY ORDINAL_POSITION"))
+            for (const auto& column :
+                 Query("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE FROM information_schema.COLUMNS "
+                       "WHERE TABLE_SCHEMA='" +
+                       Name() + "' AND TABLE_NAME='" + table + "' ORDER BY ORDINAL_POSITION"))
                 text += *column[0] + " " + *column[1] + " " + *column[2] + "; ";
             text += Query("CHECKSUM TABLE `" + Name() + "`.`" + table + "`").at(0).at(1).value_or("NULL");
             snapshot[table] = text;
@@ -153,8 +156,9 @@ TEST_F(RegisterRestoreTest, TheRegistersDatabaseComesBackFromBothForms) {
         const auto now = Take();
         for (const auto& [table, text] : original) {
             const auto it = now.find(table);
-            EXPECT_TRUE(it != now.end() && it->second == text)
-                << table << "\n" << text << "\n" << (it != now.end() ? it->second : "missing");
+            EXPECT_TRUE(it != now.end() && it->second == text) << table << "\n"
+                                                               << text << "\n"
+                                                               << (it != now.end() ? it->second : "missing");
         }
         EXPECT_EQ(now.size(), original.size());
     }

@@ -285,8 +285,8 @@ TEST_F(RegisterUpdaterTest, TheHistoryRepairsLeaveTheRowsTheRowByRowRepairsLeft)
             const int d = static_cast<int>(random() % 6);
             if (d >= 2 && !used.insert(d).second)
                 continue;
-            rows += CString(rows.IsEmpty() ? u"" : u",") + u"(" + CString::FromUtf8(std::to_string(client)) + u"," +
-                    CString::FromUtf8(dates[d]) + u"," +
+            rows += CString(rows.IsEmpty() ? u"" : u",") + u"(" + CString::FromUtf8(std::to_string(client)) +
+                    u"," + CString::FromUtf8(dates[d]) + u"," +
                     (bLinked && i == 0 ? CString::FromUtf8(std::to_string(client)) : CString(u"NULL")) + u")";
         }
     }
@@ -297,14 +297,16 @@ TEST_F(RegisterUpdaterTest, TheHistoryRepairsLeaveTheRowsTheRowByRowRepairsLeft)
     // A row at a time, as the repairs were.
     for (const Row& row : Run(u"SELECT nClientID,ROWID FROM earlier WHERE ISNULL(dDate) ORDER BY nClientID"))
         for (const char* date : {"1900-01-01", "1900-01-02", "1900-01-03"})
-            if (SQL().Query(u"UPDATE IGNORE earlier SET dDate='" + CString::FromUtf8(date) + u"' WHERE ROWID=" +
-                            CString::FromUtf8(*row[1]))
+            if (SQL()
+                    .Query(u"UPDATE IGNORE earlier SET dDate='" + CString::FromUtf8(date) +
+                           u"' WHERE ROWID=" + CString::FromUtf8(*row[1]))
                     .AffectedRows() == 1)
                 break;
-    for (const Row& row : Run(u"SELECT ROWID,nClientID,COUNT(*) AS nCnt,MAX(nLastLinkID) AS Max, MAX(dDate) AS Last "
-                              u"FROM earlier GROUP BY nClientID HAVING ISNULL(Max)"))
-        SQL().Query(u"UPDATE IGNORE earlier SET nLastLinkID='" + CString::FromUtf8(*row[1]) + u"' WHERE nClientID='" +
-                    CString::FromUtf8(*row[1]) + u"' AND dDate=" +
+    for (const Row& row :
+         Run(u"SELECT ROWID,nClientID,COUNT(*) AS nCnt,MAX(nLastLinkID) AS Max, MAX(dDate) AS Last "
+             u"FROM earlier GROUP BY nClientID HAVING ISNULL(Max)"))
+        SQL().Query(u"UPDATE IGNORE earlier SET nLastLinkID='" + CString::FromUtf8(*row[1]) +
+                    u"' WHERE nClientID='" + CString::FromUtf8(*row[1]) + u"' AND dDate=" +
                     (row[4] ? SafeSQL(CString::FromUtf8(*row[4])) : CString(u"NULL")) + u" LIMIT 1");
     RegisterDBUpdaterInstance().CheckMultiRecord(u"socialstatus", u"nClientID", u"nLastLinkID", u"dDate");
     const auto now = Run(u"SELECT ROWID,nClientID,dDate,nLastLinkID FROM socialstatus ORDER BY ROWID");

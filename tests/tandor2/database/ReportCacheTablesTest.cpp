@@ -206,45 +206,58 @@ TEST_F(ReportCacheTablesTest, TheSummaryLedByTheLinesHoldsTheRowsOfTheStatements
     const int b = Client("a1`2", 1, "1970-02-28", 2, "2024-04-01", 16);
     const int c = Client("C", 2, nullptr, 1);
     Run(u"DELETE FROM clientdatachanges WHERE nClientID=" + Num(c));
-    for (const char* date : {"2023-12-31", "2024-02-29", "2024-03-01", "2024-05-09", "2024-05-10", "2024-12-31"}) {
+    for (const char* date :
+         {"2023-12-31", "2024-02-29", "2024-03-01", "2024-05-09", "2024-05-10", "2024-12-31"}) {
         Visit(a, date, 1, 10, 3);
         Visit(b, date, 2, 11, 6);
         Visit(c, date, 1);
     }
     Visit(a, "2024-03-02", 1, 99); // no such item
     Visit(77, "2024-03-02", 1);    // no card
-    Run(u"INSERT INTO traininglist (ROWID,dDate,nRegionDataID,nDonorID,nTopicID) VALUES (1,'2024-03-01',2,8,6),"
+    Run(u"INSERT INTO traininglist (ROWID,dDate,nRegionDataID,nDonorID,nTopicID) VALUES "
+        u"(1,'2024-03-01',2,8,6),"
         u"(2,'2023-01-01',1,9,5)");
-    Run(u"INSERT INTO trainingssubdata (nTrainingID,nClientID) VALUES (1," + Num(a) + u"),(1," + Num(b) + u"),(2," +
-        Num(a) + u"),(2," + Num(c) + u")");
+    Run(u"INSERT INTO trainingssubdata (nTrainingID,nClientID) VALUES (1," + Num(a) + u"),(1," + Num(b) +
+        u"),(2," + Num(a) + u"),(2," + Num(c) + u")");
     sqlTable cache(kStart, kEnd, &SQL());
     const CString name = cache.BuildSvodnyi();
     // The statements as they were, into a table of the same form.
     Run(u"CREATE TABLE summary_before LIKE " + name);
-    const CString state = u",clientdatachanges.nClientType,clientdatachanges.bOnART,clientdatachanges.nRelC_Male,"
-                          u"clientdatachanges.nRelC_Female,clientdatachanges.nRelC_Trans";
-    Run(u"INSERT summary_before SELECT NULL,dailyreport.dDate,dailyvisits.nClientID,_cache_gclients.nClientGlobalID,"
+    const CString state =
+        u",clientdatachanges.nClientType,clientdatachanges.bOnART,clientdatachanges.nRelC_Male,"
+        u"clientdatachanges.nRelC_Female,clientdatachanges.nRelC_Trans";
+    Run(u"INSERT summary_before SELECT "
+        u"NULL,dailyreport.dDate,dailyvisits.nClientID,_cache_gclients.nClientGlobalID,"
         u"dailyreport.nWorkPlace,dailyreport.nRegionDataID,dailyreport.nWorker1,dailyreport.nProject,"
-        u"dailyvisits.nCount,IF(dir.nType&268369920=458752,nCount,1),AGE(clientdata.dBirthDate,dailyreport.dDate),"
-        u"clientdata.nSex" + state +
-        u",dir.nConfigGroup,dir.nType FROM dailyreport JOIN dailyvisits ON dailyvisits.nReportID=dailyreport.ROWID "
-        u"JOIN _cache_dynamic_clientdatachanges AS cdc ON cdc.nClientID=dailyvisits.nClientID AND dailyreport.dDate "
-        u"BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN clientdatachanges ON clientdatachanges.ROWID=cdc.ROWID JOIN "
+        u"dailyvisits.nCount,IF(dir.nType&268369920=458752,nCount,1),AGE(clientdata.dBirthDate,dailyreport."
+        u"dDate),"
+        u"clientdata.nSex" +
+        state +
+        u",dir.nConfigGroup,dir.nType FROM dailyreport JOIN dailyvisits ON "
+        u"dailyvisits.nReportID=dailyreport.ROWID "
+        u"JOIN _cache_dynamic_clientdatachanges AS cdc ON cdc.nClientID=dailyvisits.nClientID AND "
+        u"dailyreport.dDate "
+        u"BETWEEN cdc.dStartDate AND cdc.dEndDate JOIN clientdatachanges ON "
+        u"clientdatachanges.ROWID=cdc.ROWID JOIN "
         u"clientdata ON clientdata.ROWID=dailyvisits.nClientID JOIN dir ON dir.ROWID=dailyvisits.nItem JOIN "
         u"_cache_gclients ON _cache_gclients.nClientLocalID=dailyvisits.nClientID");
     Run(u"INSERT summary_before SELECT NULL,traininglist.dDate,trainingssubdata.nClientID,"
         u"_cache_gclients.nClientGlobalID,-1,traininglist.nRegionDataID,-1,traininglist.nDonorID,1,1,"
-        u"AGE(clientdata.dBirthDate,traininglist.dDate),clientdata.nSex" + state +
+        u"AGE(clientdata.dBirthDate,traininglist.dDate),clientdata.nSex" +
+        state +
         u",traininglist.nTopicID,267386880 FROM traininglist JOIN trainingssubdata ON "
         u"trainingssubdata.nTrainingID=traininglist.ROWID JOIN _cache_dynamic_clientdatachanges AS cdc ON "
-        u"cdc.nClientID=trainingssubdata.nClientID AND traininglist.dDate BETWEEN cdc.dStartDate AND cdc.dEndDate "
+        u"cdc.nClientID=trainingssubdata.nClientID AND traininglist.dDate BETWEEN cdc.dStartDate AND "
+        u"cdc.dEndDate "
         u"JOIN clientdatachanges ON clientdatachanges.ROWID=cdc.ROWID JOIN clientdata ON "
         u"clientdata.ROWID=trainingssubdata.nClientID JOIN _cache_gclients ON "
         u"_cache_gclients.nClientLocalID=trainingssubdata.nClientID");
     const auto rows = [&](const CString& table) {
-        return Run(u"SELECT dDate,nClientLocalID,nClientGlobalID,nWorkPlace,nRegionDataID,nWorker1,nProject,nCount,"
-                   u"nBits,nAge,nSex,nClientType,bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nConfigGroup,nType FROM " +
-                   table + u" ORDER BY dDate,nClientLocalID,nType");
+        return Run(
+            u"SELECT dDate,nClientLocalID,nClientGlobalID,nWorkPlace,nRegionDataID,nWorker1,nProject,nCount,"
+            u"nBits,nAge,nSex,nClientType,bOnART,nRelC_Male,nRelC_Female,nRelC_Trans,nConfigGroup,nType "
+            u"FROM " +
+            table + u" ORDER BY dDate,nClientLocalID,nType");
     };
     const auto before = rows(u"summary_before");
     EXPECT_EQ(rows(name), before);

@@ -57,25 +57,46 @@ TEST_F(CJDirectoriesTest, TheTabsComeInOrderWithTitlesIconsColumnsAndDirectoryCo
     };
     const std::vector<std::string> org{"Название организации", "Код организации"};
     const Case cases[] = {
-        {"Раздаточные материалы и услуги", RUNTIME_CLASS(CJDirectoriesTab_Mat), 6993, 3,
+        {"Раздаточные материалы и услуги",
+         RUNTIME_CLASS(CJDirectoriesTab_Mat),
+         6993,
+         3,
          {"Внутренний код", "Название материала или услуги", "Описание материала", "Тип материала или услуги",
           "Группа материалов", "Донор", "Тип публикации", "Целевая аудитория", "Название организации",
           "Код организации"}},
-        {"Пункты предоставления услуг", RUNTIME_CLASS(CJDirectoriesTab_Posh), 7020, 1,
+        {"Пункты предоставления услуг",
+         RUNTIME_CLASS(CJDirectoriesTab_Posh),
+         7020,
+         1,
          {"Внутренний код", "Название", "Описание", "Тип пункта", "Название организации", "Город",
           "Код организации"}},
-        {"Наркотические вещества", RUNTIME_CLASS(CJDirectoriesTab_Drug), 7022, 4,
-         {"Внутренний код", "Название наркотика", "Описание наркотика", "Тип наркотика", "Способ употребления",
-          "Способ производства", "Название организации", "Код организации"}},
-        {"Пакет услуг", RUNTIME_CLASS(CJDirectoriesTab_MatPack), 6993, 11,
+        {"Наркотические вещества",
+         RUNTIME_CLASS(CJDirectoriesTab_Drug),
+         7022,
+         4,
+         {"Внутренний код", "Название наркотика", "Описание наркотика", "Тип наркотика",
+          "Способ употребления", "Способ производства", "Название организации", "Код организации"}},
+        {"Пакет услуг",
+         RUNTIME_CLASS(CJDirectoriesTab_MatPack),
+         6993,
+         11,
          {"Внутренний код", "Название пакета материалов или услуг", "Описание пакета", "Название организации",
           "Код организации"}},
-        {"Персонал проекта", RUNTIME_CLASS(CJDirectoriesTab_Soc), 7024, 2,
+        {"Персонал проекта",
+         RUNTIME_CLASS(CJDirectoriesTab_Soc),
+         7024,
+         2,
          {"Внутренний код", "ФИО", "Образование, контакты", "Специализация", "Название организации",
           "Код организации"}},
-        {"Источники финансирования", RUNTIME_CLASS(CJDirectoriesTab_Donors), 7036, 12,
+        {"Источники финансирования",
+         RUNTIME_CLASS(CJDirectoriesTab_Donors),
+         7036,
+         12,
          {"Внутренний код", "Источник финансирования", "Проект", "Название организации", "Код организации"}},
-        {"Группы материалов", RUNTIME_CLASS(CJDirectoriesTab_MatGroup), 7019, 10,
+        {"Группы материалов",
+         RUNTIME_CLASS(CJDirectoriesTab_MatGroup),
+         7019,
+         10,
          {"Внутренний код", "Название группы материалов", "Описание группы", "Название организации",
           "Код организации"}},
     };
@@ -147,7 +168,8 @@ TEST_F(CJDirectoriesTest, AFolderBelongsToTheDirectoryOfItsTabAndARenameKeepsIt)
         answer(u"Переименованная");
         tab->OnFolderEdit(eaChangeRecord);
         Settle();
-        EXPECT_EQ(Row(std::stoi(id), "cString,nDirType,bIsFolder"), "Переименованная|" + std::string(c.type) + "|1");
+        EXPECT_EQ(Row(std::stoi(id), "cString,nDirType,bIsFolder"),
+                  "Переименованная|" + std::string(c.type) + "|1");
         Run(u"UPDATE dir SET cString='done' WHERE ROWID=" + CString::FromUtf8(id));
     }
 }
@@ -179,8 +201,8 @@ TEST_F(CJDirectoriesTest, EachMenuItemOpensTheOneWindowAtItsTab) {
         CRuntimeClass* pTab;
     };
     const Case cases[] = {
-        {6723, RUNTIME_CLASS(CJDirectoriesTab_Donors)}, {6740, RUNTIME_CLASS(CJDirectoriesTab_Mat)},
-        {6720, RUNTIME_CLASS(CJDirectoriesTab_Soc)},    {6717, RUNTIME_CLASS(CJDirectoriesTab_Posh)},
+        {6723, RUNTIME_CLASS(CJDirectoriesTab_Donors)},  {6740, RUNTIME_CLASS(CJDirectoriesTab_Mat)},
+        {6720, RUNTIME_CLASS(CJDirectoriesTab_Soc)},     {6717, RUNTIME_CLASS(CJDirectoriesTab_Posh)},
         {6719, RUNTIME_CLASS(CJDirectoriesTab_MatPack)}, {6718, RUNTIME_CLASS(CJDirectoriesTab_Drug)},
     };
     for (const Case& c : cases) {
@@ -283,9 +305,14 @@ TEST_F(CJDirectoriesTest, ASettingsChangeMakesTheTabsAnew) {
 }
 
 TEST_F(CJDirectoriesTest, TheDirectoriesMenuHoldsTheItemsOfItsMenuOnce) {
-    const std::vector<std::string> expected{
-        "6740 Раздаточные материалы и услуги", "6717 Пункты предоставления услуг", "6718 Наркотические вещества",
-        "6719 Пакет услуг", "6720 Персонал проекта", "6723 Источники финансирования", "0 ", "6711 Организации"};
+    const std::vector<std::string> expected{"6740 Раздаточные материалы и услуги",
+                                            "6717 Пункты предоставления услуг",
+                                            "6718 Наркотические вещества",
+                                            "6719 Пакет услуг",
+                                            "6720 Персонал проекта",
+                                            "6723 Источники финансирования",
+                                            "0 ",
+                                            "6711 Организации"};
     // The main window's own menu, once a child window has shown it maximised: the pop-ups by their
     // titles, "Вид" keeping its own items.
     Command(5093);
@@ -360,8 +387,8 @@ TEST_F(CJDirectoriesTest, ThePictureOfTheWindow) {
     ASSERT_TRUE(Settle([&] { return tab->IsSortTableReady() && tab->IMGetItemCount() == 3; }));
     Settle();
     ExpectDrawnWindowSound(main->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (journalstest::OutputFolder() / "tandor2-directories.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (journalstest::OutputFolder() / "tandor2-directories.png").string().c_str()));
 
     CxTab& strip = Window()->GetTabCtrl();
     const CxTab::DATA* layout = strip.GetLayout();

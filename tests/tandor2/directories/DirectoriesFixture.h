@@ -82,11 +82,14 @@ protected:
         Settle();
         return dynamic_cast<Form*>(pForm);
     }
-    template <class T> static T* Control(CWnd* form, UINT nID) { return dynamic_cast<T*>(form->GetDlgItem(nID)); }
+    template <class T> static T* Control(CWnd* form, UINT nID) {
+        return dynamic_cast<T*>(form->GetDlgItem(nID));
+    }
     static void SetText(CWnd* form, UINT nID, const char16_t* text) { form->SetDlgItemText(nID, text); }
     static void Click(CWnd* form, UINT nID) {
         form->CheckDlgButton(nID, BST_CHECKED);
-        form->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), reinterpret_cast<LPARAM>(form->GetDlgItem(nID)->m_hWnd));
+        form->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(form->GetDlgItem(nID)->m_hWnd));
         platform::test::RunUntilIdle();
     }
     // Applies the form and closes it; the result of the apply.
@@ -114,7 +117,8 @@ protected:
             start = end + 1;
         }
         CString sql;
-        sql.Format(u"SELECT CONCAT_WS('|',%s) FROM dir WHERE ROWID=%d", CString::FromUtf8(list).GetString(), nRowID);
+        sql.Format(u"SELECT CONCAT_WS('|',%s) FROM dir WHERE ROWID=%d", CString::FromUtf8(list).GetString(),
+                   nRowID);
         return Value(sql);
     }
 };

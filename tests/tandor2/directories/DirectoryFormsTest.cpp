@@ -60,7 +60,8 @@ TEST_F(DirectoryFormsTest, EveryFormKeepsItsRowInItsDirectory) {
         {"packs", RUNTIME_CLASS(CJDirectoriesTab_MatPack), u"11,'Пакет',0,5,0,2,@,0,0,0,0,0,'',0"},
         {"staff", RUNTIME_CLASS(CJDirectoriesTab_Soc), u"2,'Иванова',0,5,0,2,@,3,0,0,0,77,'',0"},
         {"funding sources", RUNTIME_CLASS(CJDirectoriesTab_Donors), u"12,'Фонд',0,5,0,2,@,7,0,0,0,0,'',0"},
-        {"material groups", RUNTIME_CLASS(CJDirectoriesTab_MatGroup), u"10,'Группа',0,5,0,2,@,0,0,0,0,0,'',0"},
+        {"material groups", RUNTIME_CLASS(CJDirectoriesTab_MatGroup),
+         u"10,'Группа',0,5,0,2,@,0,0,0,0,0,'',0"},
     };
     Run(u"INSERT INTO dir (ROWID,nDirType,cString,bIsFolder,nGroupID) VALUES (5,3,'Папка',1,0)");
     for (const Case& c : cases) {
@@ -91,7 +92,8 @@ TEST_F(DirectoryFormsTest, EveryFormKeepsItsRowInItsDirectory) {
         app.ClearErrors();
         form->UpdateData(FALSE);
         const std::string warning = Errors();
-        EXPECT_NE(warning.find("Внимание! Редактируется справочник не того типа!"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("Внимание! Редактируется справочник не того типа!"), std::string::npos)
+            << warning;
         EXPECT_TRUE(form->isReadOnly());
         EXPECT_EQ(form->Apply(), 0);
         EXPECT_EQ(Value(sql), "99");
@@ -105,13 +107,27 @@ TEST_F(DirectoryFormsTest, AMaterialTypeOpensTheKindItBelongsTo) {
         UINT nButton;
     };
     const Case cases[] = {
-        {0x10001, IDC_KIND_SYRINGES}, {0x10FFF, IDC_KIND_SYRINGES}, {0x20003, IDC_KIND_NEEDLES},
-        {0x80001, IDC_KIND_CONDOMS},  {0x80002, IDC_KIND_CONDOMS},  {0x30003, IDC_KIND_MEDICAMENTS},
-        {0x30008, IDC_KIND_MEDICAMENTS}, {0x3000B, IDC_KIND_MEDICAMENTS}, {0x30010, IDC_KIND_MEDICAMENTS},
-        {0x30009, IDC_KIND_OTHER},    {0x30002, IDC_KIND_OTHER},    {0x3000C, IDC_KIND_OTHER},
-        {0x30011, IDC_KIND_OTHER},    {0x40FFF, IDC_KIND_SERVICES}, {0x50005, IDC_KIND_BOOKLETS},
-        {0x60002, IDC_KIND_BACK},     {0x70FFF, IDC_KIND_CONSULTATIONS},
-        {0x90000, 0},                 {0x80000, 0}, {0x200001, 0}, {0, 0},
+        {0x10001, IDC_KIND_SYRINGES},
+        {0x10FFF, IDC_KIND_SYRINGES},
+        {0x20003, IDC_KIND_NEEDLES},
+        {0x80001, IDC_KIND_CONDOMS},
+        {0x80002, IDC_KIND_CONDOMS},
+        {0x30003, IDC_KIND_MEDICAMENTS},
+        {0x30008, IDC_KIND_MEDICAMENTS},
+        {0x3000B, IDC_KIND_MEDICAMENTS},
+        {0x30010, IDC_KIND_MEDICAMENTS},
+        {0x30009, IDC_KIND_OTHER},
+        {0x30002, IDC_KIND_OTHER},
+        {0x3000C, IDC_KIND_OTHER},
+        {0x30011, IDC_KIND_OTHER},
+        {0x40FFF, IDC_KIND_SERVICES},
+        {0x50005, IDC_KIND_BOOKLETS},
+        {0x60002, IDC_KIND_BACK},
+        {0x70FFF, IDC_KIND_CONSULTATIONS},
+        {0x90000, 0},
+        {0x80000, 0},
+        {0x200001, 0},
+        {0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaterialKindButton(c.nType), c.nButton) << std::hex << c.nType;
@@ -120,7 +136,8 @@ TEST_F(DirectoryFormsTest, AMaterialTypeOpensTheKindItBelongsTo) {
     const int other = AddDir(u"3,'Салфетки',196617,0,0,0,NULL,0,0,0,0,0,'',0");
     auto* form = Open<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), eaChangeRecord, other);
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->GetShownPage() != nullptr && form->GetShownPage()->IsKindOf(RUNTIME_CLASS(CDDirMatOther)));
+    EXPECT_TRUE(form->GetShownPage() != nullptr &&
+                form->GetShownPage()->IsKindOf(RUNTIME_CLASS(CDDirMatOther)));
     EXPECT_EQ(form->IsDlgButtonChecked(IDC_KIND_OTHER), static_cast<UINT>(BST_CHECKED));
     Close(form);
     const int none = AddDir(u"3,'Медикамент',589824,0,0,0,NULL,0,0,0,0,0,'',0");
@@ -176,7 +193,8 @@ TEST_F(DirectoryFormsTest, SwitchingKindsClearsTheColumnsOfTheOtherKinds) {
                                CString::FromUtf8(std::to_string(donor)) + u")");
     auto* form = Open<CDDirMat>(RUNTIME_CLASS(CJDirectoriesTab_Mat), eaChangeRecord, booklet);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(form->GetShownPage() != nullptr && form->GetShownPage()->IsKindOf(RUNTIME_CLASS(CDDirMatBook)));
+    ASSERT_TRUE(form->GetShownPage() != nullptr &&
+                form->GetShownPage()->IsKindOf(RUNTIME_CLASS(CDDirMatBook)));
     EXPECT_TRUE(Picture(form, "dirmat-booklet"));
     form->CheckDlgButton(IDC_KIND_BOOKLETS, BST_UNCHECKED);
     Click(form, IDC_KIND_SYRINGES);
@@ -353,7 +371,8 @@ TEST_F(DirectoryFormsTest, AServicePointOfATypeWithoutAButtonAsksForAType) {
     const int point = AddDir(u"1,'Пункт',101,0,0,0,NULL,0,0,0,1,0,'',0");
     auto* form = Open<CDDirWorkPlace>(RUNTIME_CLASS(CJDirectoriesTab_Posh), eaChangeRecord, point);
     ASSERT_NE(form, nullptr);
-    for (UINT nID : {6631u, 6632u, 6630u, 6633u, 6652u, 6724u, 6725u, 6816u, 6726u, 6730u, 7941u, 6732u, 6733u, 6620u})
+    for (UINT nID :
+         {6631u, 6632u, 6630u, 6633u, 6652u, 6724u, 6725u, 6816u, 6726u, 6730u, 7941u, 6732u, 6733u, 6620u})
         EXPECT_EQ(form->IsDlgButtonChecked(nID), static_cast<UINT>(BST_UNCHECKED)) << nID;
     EXPECT_EQ(form->Apply(), 0);
     EXPECT_EQ(Row(point, "nType"), "101");
@@ -417,7 +436,8 @@ TEST_F(DirectoryFormsTest, EachKindButtonShowsItsPage) {
         EXPECT_EQ(placed, area);
         Settle();
         ExpectDrawnWindowSound(main->m_hWnd);
-        EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, PngPath((std::string("dirmat-") + c.picture).c_str()).c_str()));
+        EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+            main->m_hWnd, PngPath((std::string("dirmat-") + c.picture).c_str()).c_str()));
     }
     // Back on a page seen before: the one page object, the others hidden.
     for (const Case& other : cases)

@@ -62,21 +62,27 @@ TEST_F(CExcelXMLTest, CellsAreAddressedAndDecodedAsTheFileSays) {
                     "<Cell><Data ss:Type=\"String\">c</Data>\n </Cell></Row>")),
          {{0, 0, 0, u"ab"}, {0, 1, 0, u"c"}}},
         {"entities once, character references, the library's pairs left alone",
-         Book(Sheet("<Row><Cell><Data>&amp;lt;</Data></Cell><Cell><Data>a&#10;b</Data></Cell>"
-                    "<Cell><Data>#3 #1 #A</Data></Cell><Cell><Data>&lt;&gt;&quot;&apos;&#x41;&#1046;</Data></Cell>"
-                    "<Cell><Data>&nbsp;&unknown; &#0; &amp</Data></Cell></Row>")),
-         {{0, 0, 0, u"&lt;"}, {0, 1, 0, u"a\nb"}, {0, 2, 0, u"#3 #1 #A"}, {0, 3, 0, u"<>\"'AЖ"},
+         Book(Sheet(
+             "<Row><Cell><Data>&amp;lt;</Data></Cell><Cell><Data>a&#10;b</Data></Cell>"
+             "<Cell><Data>#3 #1 #A</Data></Cell><Cell><Data>&lt;&gt;&quot;&apos;&#x41;&#1046;</Data></Cell>"
+             "<Cell><Data>&nbsp;&unknown; &#0; &amp</Data></Cell></Row>")),
+         {{0, 0, 0, u"&lt;"},
+          {0, 1, 0, u"a\nb"},
+          {0, 2, 0, u"#3 #1 #A"},
+          {0, 3, 0, u"<>\"'AЖ"},
           {0, 4, 0, u"&nbsp;&unknown; &#0; &amp"}}},
         {"a byte-order mark, comments and instructions",
          "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- saved -->\n<?mso-application progid=\"Excel.Sheet\"?>" +
              Book(Sheet("<!-- rows --><Row><Cell><Data>p<!-- x -->q</Data></Cell></Row>")) + "\n<!-- end -->",
          {{0, 0, 0, u"pq"}}},
         {"rows numbered after a gap",
-         Book(Sheet("<Row><Cell><Data>1</Data></Cell></Row><Row ss:Index=\"5\"><Cell ss:Index=\"3\"><Data>5</Data>"
-                    "</Cell></Row><Row><Cell><Data>6</Data></Cell></Row>")),
+         Book(Sheet(
+             "<Row><Cell><Data>1</Data></Cell></Row><Row ss:Index=\"5\"><Cell ss:Index=\"3\"><Data>5</Data>"
+             "</Cell></Row><Row><Cell><Data>6</Data></Cell></Row>")),
          {{0, 0, 0, u"1"}, {4, 2, 0, u"5"}, {5, 0, 0, u"6"}, {1, 0, 0, nullptr}}},
         {"attributes decoded too, not kept",
-         Book(Sheet("<Row><Cell ss:Formula=\"=&quot;a&quot;\"><Data ss:Type=\"String\">v</Data></Cell></Row>")),
+         Book(Sheet(
+             "<Row><Cell ss:Formula=\"=&quot;a&quot;\"><Data ss:Type=\"String\">v</Data></Cell></Row>")),
          {{0, 0, 0, u"v"}}},
     };
     for (const ReadCase& c : cases) {
@@ -139,10 +145,11 @@ TEST_F(CExcelXMLTest, FilesBeyondTheBoundsOrMalformedFailWithTheirReason) {
         {"unclosed element", Book(Sheet("<Row><Cell><Data>x</Data></Cell>")), "18909"},
         {"wrong end tag", Book(Sheet("<Row><Cell></Row></Cell>")), "18909"},
         {"attribute without quotes", Book(Sheet("<Row><Cell ss:Index=4/></Row>")), "18910"},
-        {"column index past the sheet", Book(Sheet("<Row><Cell ss:Index=\"16385\"/></Row>")), "Номер столбца"},
+        {"column index past the sheet", Book(Sheet("<Row><Cell ss:Index=\"16385\"/></Row>")),
+         "Номер столбца"},
         {"column index below 1", Book(Sheet("<Row><Cell ss:Index=\"-3\"/></Row>")), "Номер столбца"},
-        {"column counted past the sheet",
-         Book(Sheet("<Row><Cell ss:Index=\"16384\"/><Cell/></Row>")), "Номер столбца"},
+        {"column counted past the sheet", Book(Sheet("<Row><Cell ss:Index=\"16384\"/><Cell/></Row>")),
+         "Номер столбца"},
         {"too many cells", manyCells, "Слишком много ячеек"},
         {"nesting too deep", deep, "Вложенность"},
     };

@@ -61,7 +61,8 @@ TEST(CExportCSVFieldTest, FieldsAreQuotedWhereAReaderWouldSplitThem) {
     for (const Case& c : cases) {
         CString line(u"<");
         AppendCSVField(line, c.value);
-        EXPECT_EQ(line.Mid(1).ToUtf8(), c.written) << (c.value != nullptr ? CString(c.value).ToUtf8() : "NULL");
+        EXPECT_EQ(line.Mid(1).ToUtf8(), c.written)
+            << (c.value != nullptr ? CString(c.value).ToUtf8() : "NULL");
     }
 }
 
@@ -99,20 +100,21 @@ protected:
         ASSERT_EQ(UpdateDatabase(), 1);
         m_dictionary = std::make_unique<DictionarySchema>();
         s_tables = &m_tables;
-        SetTemporaryTableRegistrar([](LPCTSTR pszScript) { return s_tables->RegisterTemporaryTable(pszScript); });
+        SetTemporaryTableRegistrar(
+            [](LPCTSTR pszScript) { return s_tables->RegisterTemporaryTable(pszScript); });
         // Groups 1 and 2 are the legend; the types point at them.
         m_groups.AddElement(1, u"", u"Шприцы", u"", 0);
         m_groups.AddElement(65536, u"", u"Шприцы 2 мл", u"", 1);
         m_groups.AddElement(2, u"", u"Презервативы", u"", 0);
         m_groups.AddElement(131072, u"", u"Презервативы мужские", u"", 2);
         s_groups = &m_groups;
-        SetLanguageListSource([](LPCTSTR pszTag) -> CEnum2* {
-            return CString(pszTag) == u"MATGROUPS" ? s_groups : nullptr;
-        });
-        m_previousShell = platform::SetShellHandler([this](const CString& verb, const CString& file, const CString&) {
-            m_opened.push_back(verb.ToUtf8() + " " + file.ToUtf8());
-            return true;
-        });
+        SetLanguageListSource(
+            [](LPCTSTR pszTag) -> CEnum2* { return CString(pszTag) == u"MATGROUPS" ? s_groups : nullptr; });
+        m_previousShell =
+            platform::SetShellHandler([this](const CString& verb, const CString& file, const CString&) {
+                m_opened.push_back(verb.ToUtf8() + " " + file.ToUtf8());
+                return true;
+            });
     }
     void TearDown() override {
         if (IsOpen()) {
@@ -250,8 +252,9 @@ TEST_F(CExportCSVTest, TheExportWritesEveryTableAndTheSummedVisits) {
 // consultations count their rows, since their nCount holds outcome bits (4 counselled, 2 referred).
 TEST_F(CExportCSVTest, TheSampleDeploymentsGroupsCountEveryMaterialAndEachConsultationOnce) {
     CString text;
-    ASSERT_TRUE(LoadXML(CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
-                        text));
+    ASSERT_TRUE(LoadXML(
+        CString(platform::FromNativePath(testsupport::SourceDir() + "/../deploy/sample-config.xml").c_str()),
+        text));
     xTNConfiguration config;
     app.bReadingConfig = true;
     const BOOL bParsed = config.ParseConfig(text, u"");
@@ -337,7 +340,8 @@ TEST_F(CExportCSVTest, VisitsOfTypesWithoutAMaterialGroupAreLeftOut) {
         bool bGroups;
         std::vector<std::string> lines;
     } cases[] = {
-        {"grouped", true,
+        {"grouped",
+         true,
          {"2024-03-05;5;10;1;1;7;0\r", "2024-03-05;5;10;2;1;7;0\r", "2024-03-06;1;11;1;2;8;0\r"}},
         {"no groups", false, {}},
     };

@@ -179,8 +179,8 @@ protected:
     }
     void Trust(const CString& code, const CExchangeKey& key) {
         Live("INSERT INTO dbsettings (cVariable, cValue) VALUES ('" +
-             CSQLImportWizardProcessor::TrustedKeyVariable(code).ToUtf8() + "', '" + ToHex(key.GetPublicKey()) +
-             "')");
+             CSQLImportWizardProcessor::TrustedKeyVariable(code).ToUtf8() + "', '" +
+             ToHex(key.GetPublicKey()) + "')");
     }
     std::vector<std::string> TrustedKeys() {
         return Rows("SELECT cValue FROM dbsettings WHERE cVariable LIKE 'ExchangeKey.%' ORDER BY cVariable");
@@ -619,8 +619,7 @@ TEST_F(ImportProcessorTest, ATrustedCodesPackagesAreTakenOnlyWithItsSignature) {
         if (c.pKey != nullptr) {
             ASSERT_TRUE(SignPackageFile(path, *c.pKey));
         }
-        const CString target =
-            c.batch != nullptr ? Path(CString::FromUtf8(c.batch)) + u"\\*.upz2" : path;
+        const CString target = c.batch != nullptr ? Path(CString::FromUtf8(c.batch)) + u"\\*.upz2" : path;
         EXPECT_EQ(Import(target, hooks), 0) << m_log;
         EXPECT_TRUE(m_questions.empty());
         EXPECT_NE(m_log.find("Пакеты организации AAA подписываются ее ключом"), std::string::npos) << m_log;
@@ -715,11 +714,13 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
     const Snapshot merged = Take();
     Header header = PackageHeader("AAA");
     header.emplace_back("AppCodeName", "Чужое");
-    header.erase(std::find(header.begin(), header.end(), std::make_pair(std::string("AppCodeName"),
-                                                                       std::string("Tandor2"))));
-    const CString asked = WritePackage("h.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
+    header.erase(std::find(header.begin(), header.end(),
+                           std::make_pair(std::string("AppCodeName"), std::string("Tandor2"))));
+    const CString asked =
+        WritePackage("h.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
     header.emplace_back("Total records", "1");
-    const CString changed = WritePackage("h2.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
+    const CString changed =
+        WritePackage("h2.upz2", header, SenderTables({"orginf", "dir", "clientdata", "dbsettings"}));
     std::string changedBytes;
     ASSERT_TRUE(ReadNative(changed, changedBytes));
     m_atQuestion = [&](const std::string&) { WriteNative(asked, changedBytes); };
@@ -730,7 +731,8 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
     m_atQuestion = nullptr;
 
     // No copy, no import.
-    CSQLImportWizardProcessor::SetFaultFunction([](LPCWSTR pszPoint) { return CString(pszPoint) == u"copy"; });
+    CSQLImportWizardProcessor::SetFaultFunction(
+        [](LPCWSTR pszPoint) { return CString(pszPoint) == u"copy"; });
     EXPECT_EQ(Import(path, hooks), 0) << m_log;
     EXPECT_NE(m_log.find("Не удалось скопировать пакет"), std::string::npos) << m_log;
     EXPECT_EQ(Take(), merged);
@@ -744,18 +746,21 @@ TEST_F(ImportProcessorTest, AFileReplacedWhileTheQuestionWaitsIsNotWhatMerges) {
 // a live table empty before the merge as well, where two of the package's own rows that share a
 // unique key refuse it (a merge without the server's unique checks let them in).
 TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
-    Sender(R"(UPDATE clientdata SET cClientCode='q''"\\%_', cComment=CONCAT('x', CHAR(0), 'y\tz\n\r\\N\\', '''"'),
+    Sender(
+        R"(UPDATE clientdata SET cClientCode='q''"\\%_', cComment=CONCAT('x', CHAR(0), 'y\tz\n\r\\N\\', '''"'),
               cSurname='', cName=NULL, cGlobalCode=REPEAT('€', 255), nBirthYear=2147483647, nSex=-2147483648,
               dEnterDate='9999-12-31', dUpdateDate='1000-01-01' WHERE ROWID=10)");
-    Sender(R"(UPDATE clientdata SET cComment='', cSurname='\\N', cName=CHAR(9), cPatname=CHAR(10), cAIDSCode='NULL',
+    Sender(
+        R"(UPDATE clientdata SET cComment='', cSurname='\\N', cName=CHAR(9), cPatname=CHAR(10), cAIDSCode='NULL',
               cGlobalCode='Клиент ёЖ' WHERE ROWID=11)");
     // The longest text a row may bring: its escaped form close to the server's limit.
     const size_t nLimit = std::stoull(Rows("SELECT @@max_allowed_packet").at(0));
     Sender(R"(UPDATE clientdata SET cComment=REPEAT(CONCAT('я€', CHAR(0), '\t\n\\'''), )" +
            std::to_string(nLimit / 16) + ") WHERE ROWID=12");
-    const std::string values = "HEX(cClientCode), MD5(cComment), LENGTH(cComment), HEX(cSurname), HEX(cName), "
-                               "HEX(cPatname), HEX(cAIDSCode), HEX(cGlobalCode), nBirthYear, nSex, dEnterDate, "
-                               "dUpdateDate FROM ";
+    const std::string values =
+        "HEX(cClientCode), MD5(cComment), LENGTH(cComment), HEX(cSurname), HEX(cName), "
+        "HEX(cPatname), HEX(cAIDSCode), HEX(cGlobalCode), nBirthYear, nSex, dEnterDate, "
+        "dUpdateDate FROM ";
     const auto sent = Rows("SELECT " + values + "`" + m_sender + "`.clientdata ORDER BY ROWID");
     ASSERT_EQ(sent.size(), 3u);
 
@@ -763,8 +768,10 @@ TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
     struct Hooks : PlainHooks {
         int OnPrepareMerge() override {
             CxResult form = CxSQL::GetAppConnection()->Query(
-                u"SELECT T.ENGINE, (SELECT COUNT(DISTINCT S.INDEX_NAME) FROM information_schema.STATISTICS S WHERE "
-                u"S.TABLE_SCHEMA=T.TABLE_SCHEMA AND S.TABLE_NAME=T.TABLE_NAME AND S.INDEX_NAME<>'PRIMARY') FROM "
+                u"SELECT T.ENGINE, (SELECT COUNT(DISTINCT S.INDEX_NAME) FROM information_schema.STATISTICS S "
+                u"WHERE "
+                u"S.TABLE_SCHEMA=T.TABLE_SCHEMA AND S.TABLE_NAME=T.TABLE_NAME AND S.INDEX_NAME<>'PRIMARY') "
+                u"FROM "
                 u"information_schema.TABLES T WHERE T.TABLE_SCHEMA=" +
                 SafeSQL(GetWorkingDatabase(), 0) + u" AND T.TABLE_NAME='clientdata'");
             if (form.isValid() && form.FetchRow(-1))
@@ -821,7 +828,8 @@ TEST_F(ImportProcessorTest, TheScratchFormMergesWhatTheStatementsMerge) {
         Live("TRUNCATE TABLE clientdata");
         const Snapshot before = Take();
         PlainHooks refused;
-        EXPECT_EQ(Import(WritePackage(bRows ? "sharedr.upz2" : "shareds.upz2", PackageHeader("AAA"), shared), refused),
+        EXPECT_EQ(Import(WritePackage(bRows ? "sharedr.upz2" : "shareds.upz2", PackageHeader("AAA"), shared),
+                         refused),
                   0)
             << m_log;
         EXPECT_EQ(Take(), before);

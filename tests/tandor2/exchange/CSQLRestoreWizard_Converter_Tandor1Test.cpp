@@ -43,8 +43,12 @@ public:
     CString module;
     CFolderMacroSource* pRest = nullptr;
     CString GetModuleFileName() override { return module; }
-    CString GetShellFolder(int nFolder) override { return pRest != nullptr ? pRest->GetShellFolder(nFolder) : CString(); }
-    CString GetAppString(UINT nIndex) override { return pRest != nullptr ? pRest->GetAppString(nIndex) : CString(); }
+    CString GetShellFolder(int nFolder) override {
+        return pRest != nullptr ? pRest->GetShellFolder(nFolder) : CString();
+    }
+    CString GetAppString(UINT nIndex) override {
+        return pRest != nullptr ? pRest->GetAppString(nIndex) : CString();
+    }
 };
 
 class ConverterTandor1Test : public TempFolderFixture<TestConnection> {
@@ -76,7 +80,8 @@ protected:
     static void Fail(const char* message) { ADD_FAILURE() << "window system: " << message; }
 
     void InstallModule(const char* library) {
-        std::filesystem::copy_file(testsupport::ProgramDir() + "/" + library, m_native + "/program/Kestrane.so",
+        std::filesystem::copy_file(testsupport::ProgramDir() + "/" + library,
+                                   m_native + "/program/Kestrane.so",
                                    std::filesystem::copy_options::overwrite_existing);
     }
     void Choose(const char* name, const std::string& content) {
@@ -94,7 +99,8 @@ protected:
 TEST_F(ConverterTandor1Test, TheModuleIsLookedForInTheProgramsFolderOnly) {
     EXPECT_EQ(m_pConverter->ModulePath(), m_native + "/program/Kestrane.so");
     // A module elsewhere (the working folder here) is never taken.
-    std::filesystem::copy_file(testsupport::ProgramDir() + "/libkestrane_standin.so", m_native + "/Kestrane.so");
+    std::filesystem::copy_file(testsupport::ProgramDir() + "/libkestrane_standin.so",
+                               m_native + "/Kestrane.so");
     Choose("tnxbkp.a.bkz", "tandor1-standin\ninfo first\n");
     EXPECT_EQ(m_pConverter->IsValidFile(), 0);
     EXPECT_EQ(m_pConverter->IsModuleLoaded(), 0);
@@ -163,7 +169,8 @@ TEST_F(ConverterTandor1Test, TheModulesLinesAndStatementsShowInTheWizard) {
     // A failing statement is logged cut before its literals.
     EXPECT_EQ(m_pConverter->RunQuery(u"INSERT INTO mekt3_missing VALUES (2, 'secret')"), 0);
     const std::string history = m_pConverter->GetHistory().ToUtf8();
-    EXPECT_NE(history.find("(!!!) Ошибка выполнения запроса:\r\nINSERT INTO mekt3_missing VALUES (2, "), std::string::npos)
+    EXPECT_NE(history.find("(!!!) Ошибка выполнения запроса:\r\nINSERT INTO mekt3_missing VALUES (2, "),
+              std::string::npos)
         << history;
     EXPECT_EQ(history.find("secret"), std::string::npos) << history;
     m_pConverter->DestroyWindow();
@@ -181,10 +188,12 @@ std::string Backup(const std::string& extra = "") {
            "table mekt3_orginfo ROWID INT, cValue TEXT, nRegionID INT\n"
            "row 2\ttwo\t0\nrow 3\tthree\t0\nrow 6\tsix\t0\nrow 8\teight\t0\nrow 9\tnine\t0\nrow 10\tten\t0\n"
            "row 4\tfour\t1\n"
-           "table mekt3_traininglist ROWID INT, nTopicID INT, nNumberOfClients INT, nTimeInHours INT, dDate DATE, "
+           "table mekt3_traininglist ROWID INT, nTopicID INT, nNumberOfClients INT, nTimeInHours INT, dDate "
+           "DATE, "
            "cTrainers TEXT, cComment TEXT, nForType INT, nGroupID INT, bIsFolder INT, cName VARCHAR(50)\n"
            "row 1\t7\t10\t2\t2008-05-01\tT\tC\t1\t0\t0\tТренинг\n"
-           "table mekt3_directories ROWID INT, nGroupID INT, nDirectoryType INT, bIsFolder INT, cString TEXT, "
+           "table mekt3_directories ROWID INT, nGroupID INT, nDirectoryType INT, bIsFolder INT, cString "
+           "TEXT, "
            "cDescription TEXT, cOtherInfo TEXT, nWorkplaceType INT, nType INT, nMinValue INT, nMaxValue INT, "
            "nDefValue INT, nCircul INT\n"
            "row 10\t1\t1\t0\t(пр) Пункт\td1\t\\N\t5\t\\N\t\\N\t\\N\t\\N\t\\N\n"
@@ -202,24 +211,31 @@ std::string Backup(const std::string& extra = "") {
            "table mekt3_dailyvisits nReportID INT, nClientID INT, nItem INT, nCount INT, NPP INT\n"
            "row 100\t1\t30\t5\t1\nrow 100\t1\t-3\t2\t2\nrow 100\t1\t-2\t1\t3\nrow 100\t1\t-1\t9\t4\n"
            "row 100\t1\t-4\t9\t5\n"
-           "table mekt3_clientdata ROWID INT, cClientCode VARCHAR(64), dFirstDate DATE, dUpdateDate DATE, nBirthYear "
-           "INT, dStartInPrjDate DATE, nSex INT, cComment TEXT, nGroupID INT, bIsFolder INT, nClientType INT, "
+           "table mekt3_clientdata ROWID INT, cClientCode VARCHAR(64), dFirstDate DATE, dUpdateDate DATE, "
+           "nBirthYear "
+           "INT, dStartInPrjDate DATE, nSex INT, cComment TEXT, nGroupID INT, bIsFolder INT, nClientType "
+           "INT, "
            "bSecondary INT, bFromOther INT\n"
            "row 1\tK1\t2008-01-02\t2008-02-03\t1980\t2008-01-05\t1\tc\t0\t0\t4\t0\t0\n"
-           "table mekt3_drugusedata ROWID INT, dUpdateDate DATE, nBasicDrug INT, nMainRoute INT, nSecondaryDrug INT, "
+           "table mekt3_drugusedata ROWID INT, dUpdateDate DATE, nBasicDrug INT, nMainRoute INT, "
+           "nSecondaryDrug INT, "
            "nUseFrequency INT, nParticipation INT, nDrugStartDate INT\n"
-           "row 1\t2008-02-03\t40\t1\t2\t4\t" + std::string(extra.empty() ? "50" : extra) + "\t1999\n"
+           "row 1\t2008-02-03\t40\t1\t2\t4\t" +
+           std::string(extra.empty() ? "50" : extra) +
+           "\t1999\n"
            "table mekt3_riskbehavior ROWID INT, nUseDirtySyr INT, nDesinfectionWay INT, nGivingUsed INT, "
            "nLastInjectWith INT, nUsingCondom INT, nLastSexualPart INT, dFirstDate DATE, dUpdateDate INT\n"
            "row 1\t1\t2\t3\t4\t5\t2\t2008-01-02\t20080203\n"
-           "table mekt3_socialstatus ROWID INT, nEploymentStatus INT, cOtherEployment VARCHAR(30), nPlaceOfLiving "
+           "table mekt3_socialstatus ROWID INT, nEploymentStatus INT, cOtherEployment VARCHAR(30), "
+           "nPlaceOfLiving "
            "INT, nEducationLevel INT, nLegalProblem INT, nChildCount INT, dUpdateDate INT, bRegPolice INT, "
            "bNarcoDisp INT\n"
            "row 1\t1\tx\t2\t3\t0\t1\t20080203\t1\t0\n"
            "table mekt3_healthstatus nClientID INT, nDisease INT, nStatus INT, nTreatmentStartDate TEXT\n"
            "row 1\t60\t1\t2005-03-04\nrow 2\t-1\t1\t2005-03-04\nrow 3\t99\t1\t2005-03-04\n"
            "row 4\t60\t0\t2005-03-04\nrow 5\t50\t1\tnot a date\n"
-           "table mekt3_dailyreport ROWID INT, dDate DATE, nWorker1 INT, nWorker2 INT, nWorker3 INT, nWorkPlace INT, "
+           "table mekt3_dailyreport ROWID INT, dDate DATE, nWorker1 INT, nWorker2 INT, nWorker3 INT, "
+           "nWorkPlace INT, "
            "cComment VARCHAR(50), nGroupID INT, bIsFolder INT\n"
            "row 100\t2008-03-01\t20\t21\t-1\t10\tОтчет\t0\t0\n"
            "table mekt3_blanks x INT\n"
@@ -243,7 +259,8 @@ protected:
             return;
         InstallModule("libkestrane_standin.so");
         m_restart = CSQLRestoreWizard::SetRestartFunction([] {});
-        ASSERT_TRUE(platform::ToNativePath(CSQLRestoreWizard_Converter_Tandor1::ConversionFilePath(), m_conversion));
+        ASSERT_TRUE(
+            platform::ToNativePath(CSQLRestoreWizard_Converter_Tandor1::ConversionFilePath(), m_conversion));
         std::filesystem::create_directories(std::filesystem::path(m_conversion).parent_path());
         // The live database before: a table of its own, the change counters and the log.
         Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
@@ -268,8 +285,8 @@ protected:
     }
     std::vector<std::string> LiveTables() {
         std::vector<std::string> names;
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
-                                     "' ORDER BY TABLE_NAME"))
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' ORDER BY TABLE_NAME"))
             names.push_back(*row[0]);
         return names;
     }
@@ -279,18 +296,20 @@ protected:
         std::map<std::string, std::string> snapshot;
         for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
                                      Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] = Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] = Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
-                                    Name() + "\\_\\_%'")
-                                  .at(0)
-                                  .at(0)
-                                  .value_or("");
+            snapshot[*row[0]] =
+                Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+        snapshot["scratch"] =
+            Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
+                  "\\_\\_%'")
+                .at(0)
+                .at(0)
+                .value_or("");
         return snapshot;
     }
     // Back to the database a conversion finds.
     void ResetLive() {
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Name() +
-                                     "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
+        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                     Name() + "' AND TABLE_NAME NOT IN ('watchdog','syslog')"))
             Query("DROP TABLE `" + Name() + "`.`" + *row[0] + "`");
         Run(u"CREATE TABLE clientdata (cOld VARCHAR(10))");
         Run(u"INSERT INTO clientdata VALUES ('live')");
@@ -300,7 +319,8 @@ protected:
 };
 
 TEST_F(ConversionTest, ThePreviousVersionsTablesBecomeTheTablesOfVersion160) {
-    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t3+9\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Conversion(
+        u"5:Дезинфекция\t7\r\n6:ВИЧ\t3+9\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup());
     ASSERT_EQ(m_pConverter->IsValidFile(), 1);
     ASSERT_EQ(m_pConverter->Process(), 1);
@@ -314,62 +334,73 @@ TEST_F(ConversionTest, ThePreviousVersionsTablesBecomeTheTablesOfVersion160) {
     EXPECT_EQ(Run(u"SELECT cVariable, cValue FROM dbsettings ORDER BY cVariable"),
               (std::vector<Row>{{"DatabaseVersion", "160"}, {"DatabaseVersion.dbcore", "4"}}));
 
-    EXPECT_EQ(Run(u"SELECT ROWID, cValue, nRegionID, nUpdateID FROM orginfo ORDER BY ROWID"),
-              (std::vector<Row>{{"2", "two", "0", "-1"}, {"8", "nine", "0", "-1"}, {"9", "eight", "0", "-1"}}));
-    EXPECT_EQ(Run(u"SELECT ROWID, nTopicID, nNumberOfClients, nTimeInHours, dDate, cTrainers, cComment, nForType, "
-                  u"nGroupID, bIsFolder, cName, nRegionID FROM traininglist"),
-              (std::vector<Row>{{"1", "7", "10", "2", "2008-05-01", "T", "C", "1", "0", "0", "Тренинг", "0"}}));
+    EXPECT_EQ(
+        Run(u"SELECT ROWID, cValue, nRegionID, nUpdateID FROM orginfo ORDER BY ROWID"),
+        (std::vector<Row>{{"2", "two", "0", "-1"}, {"8", "nine", "0", "-1"}, {"9", "eight", "0", "-1"}}));
+    EXPECT_EQ(
+        Run(u"SELECT ROWID, nTopicID, nNumberOfClients, nTimeInHours, dDate, cTrainers, cComment, nForType, "
+            u"nGroupID, bIsFolder, cName, nRegionID FROM traininglist"),
+        (std::vector<Row>{{"1", "7", "10", "2", "2008-05-01", "T", "C", "1", "0", "0", "Тренинг", "0"}}));
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM trainingssubdata"), (std::vector<Row>{{"0"}}));
     EXPECT_EQ(
         Run(u"SELECT ROWID, nGroupID, bIsFolder, nDirType, cString, cDescription, nType, nPubType, nSource, "
             u"nAuditory, nCircul, nProdType, nUseType, nSpecFlags, nConfigGroup FROM dir ORDER BY ROWID"),
         (std::vector<Row>{
-            {"10", "0", "0", "1", "Пункт", "d1", "5", "0", "0", "0", std::nullopt, std::nullopt, std::nullopt, "0", "0"},
-            {"20", "0", "0", "2", "Иванов", "desc other", std::nullopt, "0", "0", "0", std::nullopt, std::nullopt,
-             std::nullopt, "0", "0"},
-            {"21", "0", "0", "2", "Иванов.", "desc2 ", std::nullopt, "0", "0", "0", std::nullopt, std::nullopt,
-             std::nullopt, "0", "0"},
-            {"30", "0", "0", "3", "Шприц", "sd", "65536", "2", "3", "1", "4", std::nullopt, std::nullopt, "0", "0"},
-            {"40", "0", "0", "4", "Героин", "hd", "2", "0", "0", "0", std::nullopt, "1", "3", "0", "0"},
-            {"50", "0", "0", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0", std::nullopt,
-             std::nullopt, std::nullopt, "0", "0"},
-            {"60", "0", "1", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0", std::nullopt,
-             std::nullopt, std::nullopt, "0", "0"},
-            {"70", "0", "0", "7", "Тема", "td", std::nullopt, "0", "0", "0", std::nullopt, std::nullopt, std::nullopt,
+            {"10", "0", "0", "1", "Пункт", "d1", "5", "0", "0", "0", std::nullopt, std::nullopt, std::nullopt,
              "0", "0"},
+            {"20", "0", "0", "2", "Иванов", "desc other", std::nullopt, "0", "0", "0", std::nullopt,
+             std::nullopt, std::nullopt, "0", "0"},
+            {"21", "0", "0", "2", "Иванов.", "desc2 ", std::nullopt, "0", "0", "0", std::nullopt,
+             std::nullopt, std::nullopt, "0", "0"},
+            {"30", "0", "0", "3", "Шприц", "sd", "65536", "2", "3", "1", "4", std::nullopt, std::nullopt, "0",
+             "0"},
+            {"40", "0", "0", "4", "Героин", "hd", "2", "0", "0", "0", std::nullopt, "1", "3", "0", "0"},
+            {"50", "0", "0", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0",
+             std::nullopt, std::nullopt, std::nullopt, "0", "0"},
+            {"60", "0", "1", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "0", "0", "0",
+             std::nullopt, std::nullopt, std::nullopt, "0", "0"},
+            {"70", "0", "0", "7", "Тема", "td", std::nullopt, "0", "0", "0", std::nullopt, std::nullopt,
+             std::nullopt, "0", "0"},
             {"81", "0", "0", "3", " (Auto-3)", "Сгенерировано при конвертации", "462847", "0", "0", "0", "0",
              std::nullopt, std::nullopt, "5", "3"},
-            {"82", "0", "0", "3", "Собрано шприцев (Auto)", "Сгенерировано при конвертации", "393217", "0", "0", "0",
-             "0", std::nullopt, std::nullopt, "0", "0"},
-            {"83", "0", "0", "3", "Собрано игл (Auto)", "Сгенерировано при конвертации", "393218", "0", "0", "0", "0",
-             std::nullopt, std::nullopt, "0", "0"}}));
-    EXPECT_EQ(Run(u"SELECT nItem, nConsultKey, nVedID, nReportID, nCount FROM dailyredirects ORDER BY nConsultKey"),
-              (std::vector<Row>{{"81", "1", "0", "100", "1"}, {"81", "4", "0", "100", "1"}, {"81", "5", "0", "100", "2"}}));
+            {"82", "0", "0", "3", "Собрано шприцев (Auto)", "Сгенерировано при конвертации", "393217", "0",
+             "0", "0", "0", std::nullopt, std::nullopt, "0", "0"},
+            {"83", "0", "0", "3", "Собрано игл (Auto)", "Сгенерировано при конвертации", "393218", "0", "0",
+             "0", "0", std::nullopt, std::nullopt, "0", "0"}}));
+    EXPECT_EQ(
+        Run(u"SELECT nItem, nConsultKey, nVedID, nReportID, nCount FROM dailyredirects ORDER BY nConsultKey"),
+        (std::vector<Row>{
+            {"81", "1", "0", "100", "1"}, {"81", "4", "0", "100", "1"}, {"81", "5", "0", "100", "2"}}));
     EXPECT_EQ(Run(u"SELECT nReportID, nClientID, nItem, nCount, NPP FROM dailyvisits ORDER BY NPP"),
-              (std::vector<Row>{{"100", "1", "30", "5", "1"}, {"100", "1", "82", "2", "2"}, {"100", "1", "83", "1", "3"}}));
+              (std::vector<Row>{
+                  {"100", "1", "30", "5", "1"}, {"100", "1", "82", "2", "2"}, {"100", "1", "83", "1", "3"}}));
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
                   u"TABLE_NAME='dailyvisits'"),
               (std::vector<Row>{{"5"}}))
         << "the key and both indexes are back";
-    EXPECT_EQ(Run(u"SELECT ROWID, cClientCode, dEnterDate, dUpdateDate, nBirthYear, dStartInPrjDate, nSex, cComment, "
+    EXPECT_EQ(Run(u"SELECT ROWID, cClientCode, dEnterDate, dUpdateDate, nBirthYear, dStartInPrjDate, nSex, "
+                  u"cComment, "
                   u"nGroupID, bIsFolder, nClientType, bSecondary, bFromOther FROM clientdata"),
-              (std::vector<Row>{{"1", "K1", "2008-01-02", "2008-02-03", "1980", "2008-01-05", "1", "c", "0", "0", "4",
-                                 "0", "0"}}));
+              (std::vector<Row>{{"1", "K1", "2008-01-02", "2008-02-03", "1980", "2008-01-05", "1", "c", "0",
+                                 "0", "4", "0", "0"}}));
     EXPECT_EQ(Run(u"SELECT nClientID, dDate, nClientType, bLast FROM clientdatachanges"),
               (std::vector<Row>{{"1", "2008-01-05", "4", "1"}}));
     EXPECT_EQ(Run(u"SELECT nClientID, dUpdateDate, nBasicDrug, nMainRoute, nSecondaryDrug, nUseFrequency, "
                   u"nParticipation, nDrugStartDate, dDate, bLast FROM drugusedata"),
               (std::vector<Row>{{"1", "2008-02-03", "40", "1", "2", "4", "7", "1999",
                                  COleDateTime::GetCurrentTime().Format(u"%Y-%m-%d").ToUtf8(), "1"}}));
-    EXPECT_EQ(Run(u"SELECT nClientID, nUseDirtySyr, nDesinfectionWay, nGivingUsed, nLastInjectWith, nUsingCondom, "
-                  u"nLastSexualPart, dDate, dUpdateDate FROM riskbehavior"),
-              (std::vector<Row>{{"1", "1", "2", "3", "4", "5", "1", "2008-01-02", "2008-02-03"}}));
+    EXPECT_EQ(
+        Run(u"SELECT nClientID, nUseDirtySyr, nDesinfectionWay, nGivingUsed, nLastInjectWith, nUsingCondom, "
+            u"nLastSexualPart, dDate, dUpdateDate FROM riskbehavior"),
+        (std::vector<Row>{{"1", "1", "2", "3", "4", "5", "1", "2008-01-02", "2008-02-03"}}));
     EXPECT_EQ(Run(u"SELECT nClientID, nEploymentStatus, cOtherEployment, nPlaceOfLiving, nEducationLevel, "
                   u"nLegalProblem, nChildCount, bRegPolice, bNarcoDisp FROM socialstatus"),
               (std::vector<Row>{{"1", "1", "x", "2", "3", "0", "1", "1", "0"}}));
-    EXPECT_EQ(Run(u"SELECT nClientID, nDisease, nStatus, nTreatmentStartDate FROM healthstatus ORDER BY nClientID"),
-              (std::vector<Row>{{"1", "12", "1", "2005"}, {"5", "7", "1", std::nullopt}}));
-    EXPECT_EQ(Run(u"SELECT ROWID, dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, cComment, nGroupID, bIsFolder FROM "
+    EXPECT_EQ(
+        Run(u"SELECT nClientID, nDisease, nStatus, nTreatmentStartDate FROM healthstatus ORDER BY nClientID"),
+        (std::vector<Row>{{"1", "12", "1", "2005"}, {"5", "7", "1", std::nullopt}}));
+    EXPECT_EQ(Run(u"SELECT ROWID, dDate, nWorker1, nWorker2, nWorker3, nWorkPlace, cComment, nGroupID, "
+                  u"bIsFolder FROM "
                   u"dailyreport"),
               (std::vector<Row>{{"100", "2008-03-01", "20", "21", "-1", "10", "Отчет", "0", "0"}}));
     EXPECT_EQ(Run(u"SELECT COUNT(*) FROM profiles"), (std::vector<Row>{{"0"}}));
@@ -395,7 +426,8 @@ TEST_F(ConversionTest, AMissingEntryIsWrittenToTheFileAndNothingIsReplaced) {
 }
 
 TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
-    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Conversion(
+        u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup("18218"));
     EXPECT_EQ(m_pConverter->Process(), 0);
     EXPECT_EQ(LiveTables(), (std::vector<std::string>{"clientdata", "syslog", "watchdog"}));
@@ -404,7 +436,8 @@ TEST_F(ConversionTest, AParticipationCodeMissingFromTheMapChangesNothing) {
 
 // Read in pages of any size, the source tables convert the same: the boundaries lose and repeat no row.
 TEST_F(ConversionTest, TablesReadInPagesConvertTheSame) {
-    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Conversion(
+        u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup());
     std::map<LONG, std::map<std::string, std::string>> converted;
     for (LONG nPage : {100000L, 1L, 2L, 3L}) {
@@ -423,7 +456,8 @@ TEST_F(ConversionTest, TablesReadInPagesConvertTheSame) {
 // Replacing the database takes the restore's right: a user without it is told so before the module
 // loads anything, and the live database stays; with the right entered the conversion runs.
 TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
-    Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+    Conversion(
+        u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
     Choose("tnxbkp.a.bkz", Backup());
     ASSERT_TRUE(m_pWizard->Create(IDD_WIZARD, nullptr));
     ASSERT_TRUE(m_pConverter->Create(m_pWizard.get()));
@@ -445,7 +479,8 @@ TEST_F(ConversionTest, TheConversionTakesTheRightToReplaceTheDatabase) {
     pAccess->SetAllowAll(TRUE);
 
     EXPECT_EQ(nRefused, 0);
-    EXPECT_NE(history.find("(!!!) Нет права на замену базы данных из резервной копии"), std::string::npos) << history;
+    EXPECT_NE(history.find("(!!!) Нет права на замену базы данных из резервной копии"), std::string::npos)
+        << history;
     EXPECT_EQ(history.find("Успешно загружено"), std::string::npos) << history;
     EXPECT_EQ(nQueriesRefused, 0) << "the module ran no statement";
     EXPECT_FALSE(bRestartRefused);
@@ -466,7 +501,8 @@ protected:
         ConversionTest::SetUp();
         if (!IsOpen())
             return;
-        Conversion(u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
+        Conversion(
+            u"5:Дезинфекция\t7\r\n6:ВИЧ\t12\r\nDG.1\t196613\r\nDG.2\t196609\r\nDG.3\t196612\r\nDG.5\t-1\r\n");
         Write("tnxbkp.a.bkz", Backup());
         m_old = Take();
     }
@@ -523,16 +559,19 @@ TEST_F(ConversionKillTest, AKilledConversionLeavesTheOldDatabaseOrTheConvertedOn
 TEST(ConversionFileTest, LinesAreReadAsTheMaintainersWriteThem) {
     const auto map = CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(
         u"\xFEFF\t\tkey\t\t3+4\r\nother\tx+2\r\n\r\n\t\r\nkey\t5\nlast\t-1");
-    EXPECT_EQ(map, (CSQLRestoreWizard_Converter_Tandor1::ConversionMap{{u"key", 5}, {u"last", -1}, {u"other", 2}}));
+    EXPECT_EQ(
+        map, (CSQLRestoreWizard_Converter_Tandor1::ConversionMap{{u"key", 5}, {u"last", -1}, {u"other", 2}}));
     // What is written reads back the same.
     const std::string bytes = CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(map);
     std::u16string text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     EXPECT_EQ(text, u"key\t5\r\nlast\t-1\r\nother\t2\r\n");
     EXPECT_EQ(CSQLRestoreWizard_Converter_Tandor1::ReadConversionFile(text), map);
     // The limits of an int, and a first key that itself begins with a byte-order mark, come back whole.
-    const CSQLRestoreWizard_Converter_Tandor1::ConversionMap edges{{u"\xFEFFk", -2147483647 - 1}, {u"\xFEFFl", 2147483647}};
+    const CSQLRestoreWizard_Converter_Tandor1::ConversionMap edges{{u"\xFEFFk", -2147483647 - 1},
+                                                                   {u"\xFEFFl", 2147483647}};
     const std::string edgeBytes = CSQLRestoreWizard_Converter_Tandor1::WriteConversionFile(edges);
     std::u16string edgeText;
     for (size_t i = 0; i + 1 < edgeBytes.size(); i += 2)

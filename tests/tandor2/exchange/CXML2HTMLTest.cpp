@@ -350,10 +350,12 @@ TEST(CXML2HTMLTest, SkippedColumnsGetEmptyCellsOnThePage) {
          u"<Row><Cell ss:MergeDown=\"1\"><Data>1</Data></Cell><Cell/></Row><Row><Cell ss:Index=\"2\"/></Row>"
          u"<Row><Cell ss:Index=\"2\"/></Row>",
          u"<tr><td ROWSPAN=2>1</td><td></td></tr><tr><td></td></tr><tr><td></td><td></td></tr>"},
-        {"a merge across spanned down", u"<Row><Cell ss:MergeAcross=\"1\" ss:MergeDown=\"1\"/></Row>"
+        {"a merge across spanned down",
+         u"<Row><Cell ss:MergeAcross=\"1\" ss:MergeDown=\"1\"/></Row>"
          u"<Row><Cell ss:Index=\"4\"/></Row>",
          u"<tr><td COLSPAN=2 ROWSPAN=2></td></tr><tr><td></td><td></td></tr>"},
-        {"an index at the next column", u"<Row><Cell/><Cell ss:Index=\"2\"/></Row>", u"<tr><td></td><td></td></tr>"},
+        {"an index at the next column", u"<Row><Cell/><Cell ss:Index=\"2\"/></Row>",
+         u"<tr><td></td><td></td></tr>"},
     };
     for (const Case& c : cases) {
         CXML2HTML book(Book(c.rows), 0);

@@ -30,7 +30,9 @@ using namespace workbooktest;
 
 class RecordingLog : public CWorkbookStatementBuilder::ILog {
 public:
-    void Info(LPCTSTR pszText, int bNewLine) override { text += (bNewLine ? "\n" : " ") + CString(pszText).ToUtf8(); }
+    void Info(LPCTSTR pszText, int bNewLine) override {
+        text += (bNewLine ? "\n" : " ") + CString(pszText).ToUtf8();
+    }
     void Warning(LPCTSTR pszText) override {
         warnings.push_back(CString(pszText).ToUtf8());
         text += "\n(!!!) " + CString(pszText).ToUtf8();
@@ -40,8 +42,8 @@ public:
 };
 
 std::string VisitText(const CStatementDraft::Visit& v) {
-    return std::to_string(v.nClientID) + "," + std::to_string(v.nItem) + "," + std::to_string(v.nCount) + "," +
-           std::to_string(v.nNPP) + "," + std::to_string(v.nVedID);
+    return std::to_string(v.nClientID) + "," + std::to_string(v.nItem) + "," + std::to_string(v.nCount) +
+           "," + std::to_string(v.nNPP) + "," + std::to_string(v.nVedID);
 }
 
 class CXMLLoadTest : public PagesFixture {
@@ -59,10 +61,13 @@ protected:
             nullptr, FALSE))
             << config->GetErrorString().ToUtf8();
         Run(u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE NULL, "
-            u"nWorkPlace INT NULL, nWorker1 INT NULL, nWorker2 INT NULL, nWorker3 INT NULL, nProject INT NULL, "
-            u"cComment VARCHAR(255) NULL, nCrc INT NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT "
+            u"nWorkPlace INT NULL, nWorker1 INT NULL, nWorker2 INT NULL, nWorker3 INT NULL, nProject INT "
+            u"NULL, "
+            u"cComment VARCHAR(255) NULL, nCrc INT NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT "
+            u"NOT "
             u"NULL DEFAULT 0, nRegionDataID INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
-        Run(u"ALTER TABLE clientdata ADD COLUMN cOClientCode VARCHAR(64) NULL, ADD COLUMN dLastVisitDate DATE NULL");
+        Run(u"ALTER TABLE clientdata ADD COLUMN cOClientCode VARCHAR(64) NULL, ADD COLUMN dLastVisitDate "
+            u"DATE NULL");
         Run(u"CREATE TABLE probe (n INT) ENGINE=InnoDB");
         place = AddDir(u"Пункт & Ко", 0, 0, 0, 0, 1);
         worker = AddDir(u"Иванов", 0, 0, 0, 0, 2);
@@ -74,7 +79,8 @@ protected:
         plainConsult = AddDir(u"Гепатит", 0x70002, 0x0);
         anna = AddClient(u"abc0195m");
         boris = AddClient(u"xyz0280f");
-        Run(u"UPDATE clientdata SET cOClientCode='old1' WHERE ROWID IN (" + Num(anna) + u"," + Num(boris) + u")");
+        Run(u"UPDATE clientdata SET cOClientCode='old1' WHERE ROWID IN (" + Num(anna) + u"," + Num(boris) +
+            u")");
         carl = AddClient(u"Old2");
         dora = AddClient(u"new3");
         Run(u"UPDATE clientdata SET cOClientCode='old2' WHERE ROWID=" + Num(dora));
@@ -112,8 +118,9 @@ protected:
         b.worker3 = "Петров";
         b.project = "Основной";
         b.comment = "  ";
-        b.materials = {{2, "Шприц <2мл>"}, {3, "Шприц <2мл>"}, {4, "ВИЧ:Проконсультирован"}, {5, "ВИЧ:Результат +"},
-                       {6, "Неизвестное"},  {7, "ВИЧ:Направлен"}, {8, "Гепатит"},           {255, "Салфетка"}};
+        b.materials = {{2, "Шприц <2мл>"},     {3, "Шприц <2мл>"}, {4, "ВИЧ:Проконсультирован"},
+                       {5, "ВИЧ:Результат +"}, {6, "Неизвестное"}, {7, "ВИЧ:Направлен"},
+                       {8, "Гепатит"},         {255, "Салфетка"}};
         b.rows = {
             {"abc0195m", {{2, "2"}, {3, "3"}, {4, "1"}, {255, "5"}}},
             {"", {}},
@@ -144,10 +151,10 @@ TEST_F(CXMLLoadTest, AWorkbookGivesItsHeaderAndVisitRowsWithWarningsForWhatFound
     // Plain columns each give a row (the same material twice); a consultation's outcome columns
     // gather into one row per client with the first row's number; the last column is read.
     const std::vector<std::string> expected = {
-        S(anna) + "," + S(syringe) + ",2,1,0",   S(anna) + "," + S(syringe) + ",3,1,0",
-        S(anna) + "," + S(consult) + ",68,1,0",  S(anna) + "," + S(napkin) + ",5,1,0",
-        S(boris) + "," + S(syringe) + ",2,3,0",  S(boris) + "," + S(syringe) + ",-1,3,0",
-        S(boris) + "," + S(consult) + ",2,3,0",  "-1," + S(syringe) + ",1,5,0",
+        S(anna) + "," + S(syringe) + ",2,1,0",  S(anna) + "," + S(syringe) + ",3,1,0",
+        S(anna) + "," + S(consult) + ",68,1,0", S(anna) + "," + S(napkin) + ",5,1,0",
+        S(boris) + "," + S(syringe) + ",2,3,0", S(boris) + "," + S(syringe) + ",-1,3,0",
+        S(boris) + "," + S(consult) + ",2,3,0", "-1," + S(syringe) + ",1,5,0",
         "-1," + S(syringe) + ",4,6,0",
     };
     EXPECT_EQ(Visits(draft), expected);
@@ -212,7 +219,8 @@ TEST_F(CXMLLoadTest, HeaderGapsGiveWarningsAndAnAutomaticCommentAndNoMarkerNoDra
     EXPECT_TRUE(Warned(log, "Поле дата не заполнено")) << log.text;
     EXPECT_TRUE(Warned(log, "Первый социальный работник должен быть заполнен")) << log.text;
     EXPECT_TRUE(Warned(log, "Пункт предоставления не найден в базе")) << log.text;
-    EXPECT_EQ(draft.sComment.Find(u"Загружено из файла Z:\\in\\Report2(t1).xml. Дата: "), 0) << draft.sComment.ToUtf8();
+    EXPECT_EQ(draft.sComment.Find(u"Загружено из файла Z:\\in\\Report2(t1).xml. Дата: "), 0)
+        << draft.sComment.ToUtf8();
 
     b.bMarker = false;
     RecordingLog none;
@@ -250,32 +258,33 @@ TEST_F(CXMLLoadTest, AFolderRunOpensOneDraftPerReadableFileAndWritesNothing) {
     int bFinishShown = -1, bCancelShown = -1, bBackShown = -1, nResult = -1;
     {
         CXMLLoad wizard(nFolder);
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            platform::test::RunUntilIdle();
-            auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
-            EXPECT_NE(page, nullptr);
-            if (page == nullptr)
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                platform::test::RunUntilIdle();
+                auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
+                EXPECT_NE(page, nullptr);
+                if (page == nullptr)
+                    return 0;
+                page->SetBatch(TRUE);
+                page->GetPathEdit().SetWindowText(folder.Dir());
+                platform::test::RunUntilIdle();
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+                EXPECT_NE(wizard.GetProcessor(), nullptr);
+                if (wizard.GetProcessor() != nullptr)
+                    history = wizard.GetProcessor()->GetHistory();
+                nResult = wizard.GetResult();
+                ::GetWindowText(::GetDlgItem(ctx.hwnd, IDOK), finish.GetBuffer(64), 64);
+                finish.ReleaseBuffer();
+                bFinishShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDOK)) ? 1 : 0;
+                bCancelShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDCANCEL)) ? 1 : 0;
+                bBackShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, 5467)) ? 1 : 0;
+                ExpectDrawnWindowSound(ctx.hwnd);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadFinished.png").string().c_str()));
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
                 return 0;
-            page->SetBatch(TRUE);
-            page->GetPathEdit().SetWindowText(folder.Dir());
-            platform::test::RunUntilIdle();
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-            platform::test::RunUntilIdle();
-            EXPECT_NE(wizard.GetProcessor(), nullptr);
-            if (wizard.GetProcessor() != nullptr)
-                history = wizard.GetProcessor()->GetHistory();
-            nResult = wizard.GetResult();
-            ::GetWindowText(::GetDlgItem(ctx.hwnd, IDOK), finish.GetBuffer(64), 64);
-            finish.ReleaseBuffer();
-            bFinishShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDOK)) ? 1 : 0;
-            bCancelShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, IDCANCEL)) ? 1 : 0;
-            bBackShown = ::IsWindowVisible(::GetDlgItem(ctx.hwnd, 5467)) ? 1 : 0;
-            ExpectDrawnWindowSound(ctx.hwnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadFinished.png").string().c_str()));
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-            return 0;
-        });
+            });
         EXPECT_EQ(wizard.DoModal(), IDOK);
     }
     CXMLLoadProcess::SetDraftOpener(previous);
@@ -383,31 +392,32 @@ TEST_F(CXMLLoadTest, TheStartPageNamesTheFolderAndAcceptsOnlyFilesItCanRead) {
     int bEmptyValid = -1, bFilledValid = -1, bFileValid = -1;
     {
         CXMLLoad wizard(nFolder);
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            platform::test::RunUntilIdle();
-            auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
-            EXPECT_NE(page, nullptr);
-            if (page == nullptr)
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                platform::test::RunUntilIdle();
+                auto* page = dynamic_cast<CXMLLoadStartPage*>(wizard.GetCurrentPage());
+                EXPECT_NE(page, nullptr);
+                if (page == nullptr)
+                    return 0;
+                page->GetDlgItemText(IDC_XMLLOAD_FOLDER, folderText);
+                page->GetPathEdit().SetWindowText(filled.Path(u"Report2(a).xml"));
+                bFileValid = page->IsValid(page);
+                page->SetBatch(TRUE);
+                page->GetPathEdit().SetWindowText(empty.Dir());
+                bEmptyValid = page->IsValid(page);
+                page->GetPathEdit().SetWindowText(filled.Dir());
+                platform::test::RunUntilIdle();
+                bFilledValid = page->IsValid(page);
+                ExpectDrawnWindowSound(ctx.hwnd);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadStartPage.png").string().c_str()));
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+                platform::test::RunUntilIdle();
+                if (wizard.GetProcessor() != nullptr)
+                    log = wizard.GetProcessor()->GetHistory();
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
                 return 0;
-            page->GetDlgItemText(IDC_XMLLOAD_FOLDER, folderText);
-            page->GetPathEdit().SetWindowText(filled.Path(u"Report2(a).xml"));
-            bFileValid = page->IsValid(page);
-            page->SetBatch(TRUE);
-            page->GetPathEdit().SetWindowText(empty.Dir());
-            bEmptyValid = page->IsValid(page);
-            page->GetPathEdit().SetWindowText(filled.Dir());
-            platform::test::RunUntilIdle();
-            bFilledValid = page->IsValid(page);
-            ExpectDrawnWindowSound(ctx.hwnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                ctx.hwnd, (statictest::PictureFolder() / "CXMLLoadStartPage.png").string().c_str()));
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-            platform::test::RunUntilIdle();
-            if (wizard.GetProcessor() != nullptr)
-                log = wizard.GetProcessor()->GetHistory();
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        });
+            });
         wizard.DoModal();
     }
     CXMLLoadProcess::SetDraftOpener(previous);
@@ -437,7 +447,8 @@ TEST_F(CXMLLoadTest, TheStatementFormShowsTheDraftAndSavesIt) {
     auto* form = new CDDiary;
     form->SetDraft(draft);
     form->SetDXRecord(record, eaAddRecord, nullptr, FALSE);
-    ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), host, 2, nullptr));
+    ASSERT_TRUE(
+        form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), host, 2, nullptr));
     form->SendMessage(WM_INITIALUPDATE);
     platform::test::RunUntilIdle();
     auto* date = dynamic_cast<CDateTimeEditCtrl*>(form->GetDlgItem(IDC_DIARY_DATE));

@@ -102,13 +102,17 @@ TEST_F(CreateXMLTrafaretTest, TheWorkbookMatchesItsGoldenFileAndReadsBackAtTheLo
     };
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(cell(r, c + 1), dictionary[static_cast<size_t>(r)][static_cast<size_t>(c)]) << r << "," << c;
+            EXPECT_EQ(cell(r, c + 1), dictionary[static_cast<size_t>(r)][static_cast<size_t>(c)])
+                << r << "," << c;
     namespace wb = workbook;
     const int M = 5;
     EXPECT_EQ(cell(M, 0), "{HdrStart}");
-    for (const auto& [r, c] : {std::pair{wb::kDateRow, wb::kDateColumn}, {wb::kPlaceRow, wb::kPlaceColumn},
-                               {wb::kWorker1Row, wb::kWorker1Column}, {wb::kWorker2Row, wb::kWorker2Column},
-                               {wb::kWorker3Row, wb::kWorker3Column}, {wb::kProjectRow, wb::kProjectColumn},
+    for (const auto& [r, c] : {std::pair{wb::kDateRow, wb::kDateColumn},
+                               {wb::kPlaceRow, wb::kPlaceColumn},
+                               {wb::kWorker1Row, wb::kWorker1Column},
+                               {wb::kWorker2Row, wb::kWorker2Column},
+                               {wb::kWorker3Row, wb::kWorker3Column},
+                               {wb::kProjectRow, wb::kProjectColumn},
                                {wb::kCommentRow, wb::kCommentColumn}})
         EXPECT_EQ(cell(M + r, c), "") << r << "," << c; // an entry cell, empty
     EXPECT_EQ(cell(M + 1, 2), "Дата");
@@ -137,7 +141,8 @@ TEST_F(CreateXMLTrafaretTest, LibreOfficeReadsTheWorkbookWithEverythingInPlace) 
     testsupport::TempFolder folder;
     ASSERT_TRUE(folder.Make());
     folder.Write("book.xml", text.ToUtf8());
-    ASSERT_TRUE(workbooktest::ConvertWithLibreOffice(folder.Native(), "book.xml", "csv:Text - txt - csv (StarCalc):44,34,76"));
+    ASSERT_TRUE(workbooktest::ConvertWithLibreOffice(folder.Native(), "book.xml",
+                                                     "csv:Text - txt - csv (StarCalc):44,34,76"));
     std::vector<std::vector<std::string>> rows;
     std::istringstream csv(folder.Read("out/book.csv"));
     for (std::string line; std::getline(csv, line);) {
@@ -204,16 +209,18 @@ TEST_F(CreateXMLTrafaretTest, TheCommandWritesAPrivateFileAndShowsItOrSaysWhyNot
     const std::string saved = before != nullptr ? before : "";
     ::setenv("TMPDIR", tmp.Native().c_str(), 1);
     std::vector<std::string> shown;
-    auto previousShell = platform::SetShellHandler([&](const CString& verb, const CString& file, const CString& args) {
-        shown.push_back(verb.ToUtf8() + " " + file.ToUtf8() + " " + args.ToUtf8());
-        return true;
-    });
+    auto previousShell =
+        platform::SetShellHandler([&](const CString& verb, const CString& file, const CString& args) {
+            shown.push_back(verb.ToUtf8() + " " + file.ToUtf8() + " " + args.ToUtf8());
+            return true;
+        });
     std::vector<std::string> boxes;
     const auto answer = [&] {
-        platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            boxes.push_back(CString(ctx.text).ToUtf8());
-            return IDOK;
-        });
+        platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                    [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                                        boxes.push_back(CString(ctx.text).ToUtf8());
+                                        return IDOK;
+                                    });
     };
     answer();
     const CString path = CreateXMLTrafaret();

@@ -228,8 +228,8 @@ TEST_F(RegisterImportTest, TheMergedTablesReachTheChangeWatch) {
     const CString path = Package("a.upz2", "AAA");
     CxMySQLWatch watch;
     SQL().SetWatch(&watch);
-    for (const char16_t* table : {u"dir", u"clientdata", u"clientdatachanges", u"dailyreport", u"dailyvisits",
-                                  u"orginf", u"towns"})
+    for (const char16_t* table :
+         {u"dir", u"clientdata", u"clientdatachanges", u"dailyreport", u"dailyvisits", u"orginf", u"towns"})
         SQL().WatchTable(table);
     ASSERT_EQ(SQL().StartWatch(), 1);
     for (int i = 0; i < CxMySQLWatch::kPollTicks; ++i)
@@ -237,15 +237,16 @@ TEST_F(RegisterImportTest, TheMergedTablesReachTheChangeWatch) {
     const int nResult = Import(path);
     for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
         watch.Tick();
-    const std::vector<std::string> counters = Rows("SELECT cTable FROM watchdog WHERE nChangeID>0 ORDER BY cTable");
+    const std::vector<std::string> counters =
+        Rows("SELECT cTable FROM watchdog WHERE nChangeID>0 ORDER BY cTable");
     Run(u"UPDATE towns SET cShortName=cShortName");
     for (int i = 0; i < CxMySQLWatch::kWriteTicks; ++i)
         watch.Tick();
     const std::vector<std::string> after = Rows("SELECT cTable FROM watchdog WHERE cTable='TOWNS'");
     SQL().SetWatch(nullptr);
     ASSERT_EQ(nResult, 1) << m_log;
-    EXPECT_EQ(counters, (std::vector<std::string>{"CLIENTDATA", "CLIENTDATACHANGES", "DAILYREPORT", "DAILYVISITS",
-                                                  "DIR", "ORGINF"}));
+    EXPECT_EQ(counters, (std::vector<std::string>{"CLIENTDATA", "CLIENTDATACHANGES", "DAILYREPORT",
+                                                  "DAILYVISITS", "DIR", "ORGINF"}));
     EXPECT_EQ(after, std::vector<std::string>{"TOWNS"});
 }
 
@@ -292,8 +293,8 @@ TEST_F(RegisterImportTest, AZeroByteAndEveryCharacterUpToFFSurviveExportAndImpor
         }
         return out;
     };
-    Sender("UPDATE orginf SET cAddress=CONVERT(UNHEX('" + hex(low) + "') USING utf8mb4), cPhone=CONVERT(UNHEX('" +
-           hex(high) + "') USING utf8mb4) WHERE ROWID=0");
+    Sender("UPDATE orginf SET cAddress=CONVERT(UNHEX('" + hex(low) +
+           "') USING utf8mb4), cPhone=CONVERT(UNHEX('" + hex(high) + "') USING utf8mb4) WHERE ROWID=0");
     // The unsigned XML form first: once the sender's key is trusted, only signed packages are.
     for (const bool bXML : {true, false}) {
         SCOPED_TRACE(bXML ? "xml" : "compound");
@@ -302,9 +303,11 @@ TEST_F(RegisterImportTest, AZeroByteAndEveryCharacterUpToFFSurviveExportAndImpor
         ASSERT_FALSE(file.empty());
         Live("UPDATE orginf SET cAddress='', cPhone='' WHERE cOrgID='AAA'");
         ASSERT_EQ(Import(Path(CString::FromUtf8(folder + "\\" + file))), 1) << m_log;
-        EXPECT_EQ(Rows("SELECT HEX(CONVERT(cAddress USING utf8mb4)), HEX(CONVERT(cPhone USING utf8mb4)) FROM orginf "
-                       "WHERE cOrgID='AAA'"),
-                  std::vector<std::string>{hex(low) + "|" + hex(high)});
+        EXPECT_EQ(
+            Rows(
+                "SELECT HEX(CONVERT(cAddress USING utf8mb4)), HEX(CONVERT(cPhone USING utf8mb4)) FROM orginf "
+                "WHERE cOrgID='AAA'"),
+            std::vector<std::string>{hex(low) + "|" + hex(high)});
     }
 }
 
@@ -376,7 +379,8 @@ TEST_F(RegisterImportTest, TheCheckOnLoadRepairsThePackageAndLeavesTheLiveRowsAl
 // With a prefix the organisation is looked for in the organisations table saved under it.
 TEST_F(RegisterImportTest, TheOrganisationIsFoundAndNumberedInTheTableSavedUnderAPrefix) {
     Live("CREATE TABLE `__backup__orginf` LIKE orginf");
-    Live("INSERT INTO `__backup__orginf` (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (5, 'EEE', 'Пятая')");
+    Live("INSERT INTO `__backup__orginf` (ROWID, cOrgID, cOrgName) VALUES (0, 'BBB', 'Своя'), (5, 'EEE', "
+         "'Пятая')");
     const struct {
         const char16_t* code;
         const char16_t* prefix;

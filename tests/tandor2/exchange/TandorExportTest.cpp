@@ -54,7 +54,6 @@ public:
     }
 };
 
-
 class TandorExportTest : public TempFolderFixture<TestConnection> {
 protected:
     void SetUp() override {
@@ -141,15 +140,17 @@ TEST_F(TandorExportTest, APointWithoutItsTownStopsTheExportAndAFolderDoesNot) {
             message = CString(ctx.text).ToUtf8();
             return INT_PTR(IDOK);
         });
-        platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-            bWizard = dynamic_cast<CSQLExportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd)) != nullptr;
-            ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+                bWizard = dynamic_cast<CSQLExportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd)) != nullptr;
+                ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            });
         RunExportCommand(nullptr);
         EXPECT_EQ(bWizard, c.missing == 0);
-        EXPECT_EQ(message.rfind("Перед экспортом данных, необходимо заполнить поле «Географическое расположение ПОУ»", 0) ==
-                      0,
+        EXPECT_EQ(message.rfind(
+                      "Перед экспортом данных, необходимо заполнить поле «Географическое расположение ПОУ»",
+                      0) == 0,
                   c.missing == 1)
             << message;
         platform::test::ClearModalScripts();
@@ -167,29 +168,30 @@ TEST_F(TandorExportTest, WizardWritesTheRegistersPackageWithItsHooks) {
     Run(u"INSERT INTO clientdata (ROWID, cClientCode, cSurname, cName) VALUES (1, 'AB12', 'Иванов', 'Иван')");
     CString welcome, summary, history;
     bool bSecondPage = false;
-    platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
-        platform::test::RunUntilIdle();
-        auto* pWizard = dynamic_cast<CSQLExportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
-        if (pWizard == nullptr)
+    platform::test::ScriptModal(
+        platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) -> INT_PTR {
+            platform::test::RunUntilIdle();
+            auto* pWizard = dynamic_cast<CSQLExportWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
+            if (pWizard == nullptr)
+                return 0;
+            if (auto* pStart = dynamic_cast<CSQLExportStartPage*>(pWizard->GetCurrentPage())) {
+                pStart->GetTextCtrl().GetWindowText(welcome);
+                ExpectDrawnWindowSound(ctx.hwnd);
+                EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                    ctx.hwnd, (statictest::PictureFolder() / "CSQLExportStartPage.png").string().c_str()));
+            }
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            bSecondPage = dynamic_cast<CSQLExportSecondPage*>(pWizard->GetCurrentPage()) != nullptr;
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
+            platform::test::RunUntilIdle();
+            summary = pWizard->GetSummary(pWizard->GetCurrentPage());
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
+            platform::test::RunUntilIdle();
+            history = pWizard->GetProcessor()->GetHistory();
+            ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             return 0;
-        if (auto* pStart = dynamic_cast<CSQLExportStartPage*>(pWizard->GetCurrentPage())) {
-            pStart->GetTextCtrl().GetWindowText(welcome);
-            ExpectDrawnWindowSound(ctx.hwnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                ctx.hwnd, (statictest::PictureFolder() / "CSQLExportStartPage.png").string().c_str()));
-        }
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        platform::test::RunUntilIdle();
-        bSecondPage = dynamic_cast<CSQLExportSecondPage*>(pWizard->GetCurrentPage()) != nullptr;
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        platform::test::RunUntilIdle();
-        summary = pWizard->GetSummary(pWizard->GetCurrentPage());
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0); // run
-        platform::test::RunUntilIdle();
-        history = pWizard->GetProcessor()->GetHistory();
-        ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
-        return 0;
-    });
+        });
     RunExportCommand(nullptr);
     EXPECT_NE(welcome.Find(u"Добро пожаловать"), -1) << welcome.ToUtf8();
     EXPECT_TRUE(bSecondPage);

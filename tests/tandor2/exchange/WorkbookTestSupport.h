@@ -55,14 +55,15 @@ inline std::string Row(const std::map<int, std::string>& cells, const char* type
 }
 
 inline std::string Write(const FilledBook& b) {
-    std::string xml = "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
-                      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
-                      " xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
-                      " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n"
-                      " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
-                      " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
-                      " <Styles>\n  <Style ss:ID=\"Default\" ss:Name=\"Normal\"/>\n </Styles>\n"
-                      " <Worksheet ss:Name=\"Лист1\">\n  <Table ss:ExpandedColumnCount=\"256\" x:FullColumns=\"1\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+        " xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+        " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n"
+        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+        " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\n"
+        " <Styles>\n  <Style ss:ID=\"Default\" ss:Name=\"Normal\"/>\n </Styles>\n"
+        " <Worksheet ss:Name=\"Лист1\">\n  <Table ss:ExpandedColumnCount=\"256\" x:FullColumns=\"1\">\n";
     for (int i = 0; i < b.nListRows; ++i)
         xml += Row({{1, "list " + std::to_string(i)}});
     xml += Row({{0, b.bMarker ? "{HdrStart}" : "{Hdr}"}});
@@ -70,7 +71,8 @@ inline std::string Write(const FilledBook& b) {
     if (!b.date.empty())
         xml += "    <Cell><Data ss:Type=\"DateTime\">" + b.date + "</Data></Cell>\n";
     xml += "    <Cell ss:Index=\"7\"><Data ss:Type=\"String\">Социальный работник 2</Data></Cell>\n"
-           "    <Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\">" + Escaped(b.worker2) + "</Data></Cell>\n   </Row>\n";
+           "    <Cell ss:MergeAcross=\"1\"><Data ss:Type=\"String\">" +
+           Escaped(b.worker2) + "</Data></Cell>\n   </Row>\n";
     xml += Row({{2, "ПОУ"}, {3, b.place}, {6, "Социальный работник 3"}, {7, b.worker3}});
     xml += Row({{2, "Социальный работник"}, {3, b.worker1}, {6, "Tandor2, 1, 01.01.2024"}});
     std::map<int, std::string> projectRow{{2, "Проект"}, {3, b.project}, {6, "Комментарий"}};
@@ -80,8 +82,9 @@ inline std::string Write(const FilledBook& b) {
     xml += Row({{2, "Внимание"}});
     xml += Row({{0, "п/п"}, {1, "Код клиента"}, {2, "Материалы"}});
     xml += Row(b.materials);
-    xml += "   <Row><Cell><Data ss:Type=\"Number\">0</Data></Cell><Cell ss:Formula=\"=COUNTA(R[1]C:R[59806]C)\">"
-           "<Data ss:Type=\"Number\">2</Data></Cell></Row>\n";
+    xml +=
+        "   <Row><Cell><Data ss:Type=\"Number\">0</Data></Cell><Cell ss:Formula=\"=COUNTA(R[1]C:R[59806]C)\">"
+        "<Data ss:Type=\"Number\">2</Data></Cell></Row>\n";
     int n = 0;
     for (const FilledRow& r : b.rows) {
         std::map<int, std::string> cells = r.cells;

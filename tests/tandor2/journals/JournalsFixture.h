@@ -82,8 +82,9 @@ protected:
         ASSERT_TRUE(folder.Make());
         folders.root = folder.Dir();
         pelmar_detail::SetFolderMacroSource(&folders);
-        for (const char* table : {"clientdata", "clientdatachanges", "riskbehavior", "drugusedata", "socialstatus",
-                                  "dailyreport", "dailyvisits", "dailyredirects", "dir", "orginf"})
+        for (const char* table :
+             {"clientdata", "clientdatachanges", "riskbehavior", "drugusedata", "socialstatus", "dailyreport",
+              "dailyvisits", "dailyredirects", "dir", "orginf"})
             CreateDeclared(table);
         CxSQL::SetAppConnection(&SQL());
         dictionary = std::make_unique<DictionarySchema>();

@@ -81,7 +81,8 @@ TEST_F(JournalsTest, TheClientJournalDeclaresItsColumnsFoldersTitleAndState) {
     EXPECT_EQ(view->GetDocument()->GetTitle().ToUtf8(), "Клиенты проекта");
     EXPECT_EQ(CString(view->GetStateVariableName()).ToUtf8(), "Clients");
     CJClients::CxSQLListCtrlEditThis& list = view->GetList();
-    EXPECT_EQ(CString(static_cast<CBaseClass*>(static_cast<CCoWnd*>(&list))->GetStateVariableName()).ToUtf8(), "L_ClientData");
+    EXPECT_EQ(CString(static_cast<CBaseClass*>(static_cast<CCoWnd*>(&list))->GetStateVariableName()).ToUtf8(),
+              "L_ClientData");
     const std::vector<std::string> expected{
         "Внутренний код",
         "Код клиента",
@@ -135,13 +136,15 @@ TEST_F(JournalsTest, TheClientJournalDeclaresItsColumnsFoldersTitleAndState) {
 // name in the code column, and a joined current row shows its values.
 TEST_F(JournalsTest, TheClientJournalListsClientsWithAndWithoutCurrentDatedRows) {
     const int folderID = Insert(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('Район 1',1)");
-    const int plain = Insert(u"INSERT INTO clientdata (cClientCode,bIsFolder,nBirthYear) VALUES ('AAB0190M',0,1990)");
+    const int plain =
+        Insert(u"INSERT INTO clientdata (cClientCode,bIsFolder,nBirthYear) VALUES ('AAB0190M',0,1990)");
     const int dated = Insert(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('CCD0285F',0)");
     Run(u"INSERT INTO dir (ROWID,cString,nDirType) VALUES (40,'Героин',4)");
     CString sql;
-    sql.Format(u"INSERT INTO drugusedata (nClientID,dDate,nLastLinkID,nBasicDrug) VALUES (%d,'2024-01-01',NULL,40),"
-               u"(%d,'2024-05-01',%d,40)",
-               dated, dated, dated);
+    sql.Format(
+        u"INSERT INTO drugusedata (nClientID,dDate,nLastLinkID,nBasicDrug) VALUES (%d,'2024-01-01',NULL,40),"
+        u"(%d,'2024-05-01',%d,40)",
+        dated, dated, dated);
     Run(sql);
     Command(5180);
     CJClients* view = Clients();
@@ -210,9 +213,15 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
     CBaseClass& base = static_cast<CCoWnd&>(*page);
     EXPECT_EQ(CString(base.GetStateVariableName()).ToUtf8(), "L_DailyReport");
     const std::vector<std::string> expected{
-        "Внутренний код",     "Место предоставления услуг", "Основной социальный работник",
-        "Второй социальный работник", "Третий социальный работник", "Проект(ы)",
-        "Дата отчета",        "Комментарий",                "Код организации",
+        "Внутренний код",
+        "Место предоставления услуг",
+        "Основной социальный работник",
+        "Второй социальный работник",
+        "Третий социальный работник",
+        "Проект(ы)",
+        "Дата отчета",
+        "Комментарий",
+        "Код организации",
         "Название организации",
     };
     EXPECT_EQ(Captions(*page), expected);
@@ -221,7 +230,8 @@ TEST_F(JournalsTest, TheReportingJournalDeclaresItsTabColumnsAndTitles) {
 // The load item stands on every menu of the list, after the list's own items and a separator, at
 // the top of the list as inside a folder, and is always available.
 TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemEverywhere) {
-    const int folder = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'F')");
+    const int folder =
+        Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'F')");
     Command(5179);
     CJDiary* page = DiaryPage(Diary());
     ASSERT_NE(page, nullptr);
@@ -253,8 +263,10 @@ TEST_F(JournalsTest, TheStatementListMenuCarriesTheLoadItemEverywhere) {
 // wizard with that folder. The top, and a folder id that names no row, load into the top under
 // the root's name.
 TEST_F(JournalsTest, TheLoadAsksForItsFolderAndNoStartsNothing) {
-    const int named = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'Март <б>')");
-    const int unnamed = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'')");
+    const int named =
+        Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'Март <б>')");
+    const int unnamed =
+        Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',1,'')");
     Command(5179);
     CJDiary* page = DiaryPage(Diary());
     ASSERT_NE(page, nullptr);
@@ -274,18 +286,20 @@ TEST_F(JournalsTest, TheLoadAsksForItsFolderAndNoStartsNothing) {
         for (INT_PTR answer : {INT_PTR(IDNO), INT_PTR(IDYES)}) {
             std::string asked;
             int wizards = 0, folderGiven = -1;
-            platform::test::ScriptModal(platform::test::kModalMessageBox, [&](platform::test::ModalContext& ctx) {
-                asked = CString(ctx.text).ToUtf8();
-                return answer;
-            });
+            platform::test::ScriptModal(platform::test::kModalMessageBox,
+                                        [&](platform::test::ModalContext& ctx) {
+                                            asked = CString(ctx.text).ToUtf8();
+                                            return answer;
+                                        });
             if (answer == IDYES)
-                platform::test::ScriptModal(platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) {
-                    ++wizards;
-                    if (auto* wizard = dynamic_cast<CXMLLoad*>(CWnd::FromHandlePermanent(ctx.hwnd)))
-                        folderGiven = wizard->GetFolder();
-                    ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
-                    return INT_PTR(0);
-                });
+                platform::test::ScriptModal(
+                    platform::test::kModalDialog, [&](platform::test::ModalContext& ctx) {
+                        ++wizards;
+                        if (auto* wizard = dynamic_cast<CXMLLoad*>(CWnd::FromHandlePermanent(ctx.hwnd)))
+                            folderGiven = wizard->GetFolder();
+                        ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
+                        return INT_PTR(0);
+                    });
             page->ProcessCommand(ID_LOAD_STATEMENTS_TO_FOLDER);
             Settle();
             EXPECT_EQ(asked, c.question);
@@ -337,7 +351,8 @@ TEST_F(JournalsTest, DraftsOpenAsNewStatementFormsSideBySide) {
 
 // Message 32773 makes the tab anew (a new page, declared again) and the window title follows it.
 TEST_F(JournalsTest, ASettingsChangeRebuildsAndRetitlesTheTabs) {
-    const int report = Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',0,'x')");
+    const int report =
+        Insert(u"INSERT INTO dailyreport (dDate,bIsFolder,cComment) VALUES ('2024-03-01',0,'x')");
     Command(5179);
     CJDiaryMain* view = Diary();
     ASSERT_NE(view, nullptr);
@@ -403,8 +418,8 @@ TEST_F(JournalsTest, PicturesOfTheClientAndReportingJournals) {
     ASSERT_TRUE(Loaded(clients->GetList(), 4));
     Settle();
     ExpectDrawnWindowSound(main->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-client-journal.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-client-journal.png").string().c_str()));
     Command(5179);
     CJDiaryMain* diary = Diary();
     ASSERT_NE(diary, nullptr);

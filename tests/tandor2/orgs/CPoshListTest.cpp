@@ -28,7 +28,8 @@ protected:
             u"(3,1,'Город Б','Город Б, Область'),(4,3,'Район','Район, Город Б')");
         Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN'),(1,'BRO`x1'),(2,'<C&>')");
         // Types 1 "Мобильный", 2 "Офис", 3 "Аптека".
-        Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) VALUES "
+        Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+            u"VALUES "
             u"(1,0,0,'Alpha',1,1,0,0,2),(2,0,0,'Beta',1,2,0,0,3),(3,0,0,'Gamma`suffix',1,1,0,1,2),"
             u"(4,0,0,'Delta',1,3,0,1,4),(5,0,0,'<Eps>',1,2,0,2,3),(6,0,1,'Папка',1,0,0,0,2),"
             u"(7,0,0,'Шприц',3,65537,0,0,0)");
@@ -47,11 +48,11 @@ protected:
         tree = std::make_unique<CPoshList>();
         tree->SetOrgLevel(bOrgLevel);
         if (host == nullptr)
-            host = ::CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 300, nullptr, nullptr,
-                                    nullptr, nullptr);
+            host = ::CreateWindowEx(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 300, nullptr,
+                                    nullptr, nullptr, nullptr);
         HWND hWnd = ::CreateWindowEx(0, u"SysTreeView32", u"",
-                                     WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_HASLINES, 0, 0,
-                                     320, 300, host, reinterpret_cast<HMENU>(4711), nullptr, nullptr);
+                                     WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_HASLINES,
+                                     0, 0, 320, 300, host, reinterpret_cast<HMENU>(4711), nullptr, nullptr);
         ASSERT_NE(hWnd, nullptr);
         ASSERT_TRUE(tree->SubclassWindow(hWnd));
     }
@@ -94,7 +95,8 @@ protected:
     static std::string Keys(CxMap<LONG, CString>& map) {
         std::string out;
         for (auto* e = map.GetFirst(); e != nullptr; e = e->pNext)
-            out += (out.empty() ? "" : ",") + std::to_string(static_cast<long>(e->key)) + "=" + e->value.ToUtf8();
+            out += (out.empty() ? "" : ",") + std::to_string(static_cast<long>(e->key)) + "=" +
+                   e->value.ToUtf8();
         return out;
     }
 
@@ -127,11 +129,13 @@ TEST_F(CPoshListTest, EachGroupingGivesItsLevelsInItsOrder) {
                "Район{BRO{Delta[4]}}}}"},
         {6890, "<C&>{Область{Город Б{<Eps>[5]}}},BRO{Область{Город А{Gamma[3]},Город Б{Район{Delta[4]}}}},"
                "OWN{Область{Город А{Alpha[1]},Город Б{Beta[2]}}}"},
-        {6891, "Аптека{BRO{Delta[4]}},Мобильный{BRO{Gamma[3]},OWN{Alpha[1]}},Офис{<C&>{<Eps>[5]},OWN{Beta[2]}}"},
+        {6891,
+         "Аптека{BRO{Delta[4]}},Мобильный{BRO{Gamma[3]},OWN{Alpha[1]}},Офис{<C&>{<Eps>[5]},OWN{Beta[2]}}"},
         {6893, "Аптека{Область{Город Б{Район{BRO{Delta[4]}}}}},Мобильный{Область{Город А{BRO{Gamma[3]},"
                "OWN{Alpha[1]}}}},Офис{Область{Город Б{<C&>{<Eps>[5]},OWN{Beta[2]}}}}"},
         {6894, "Аптека{BRO{Область{Город Б{Район{Delta[4]}}}}},Мобильный{BRO{Область{Город А{Gamma[3]}}},"
-               "OWN{Область{Город А{Alpha[1]}}}},Офис{<C&>{Область{Город Б{<Eps>[5]}}},OWN{Область{Город Б{Beta[2]}}}}"},
+               "OWN{Область{Город А{Alpha[1]}}}},Офис{<C&>{Область{Город Б{<Eps>[5]}}},OWN{Область{Город "
+               "Б{Beta[2]}}}}"},
     };
     MakeTree();
     for (const auto& c : cases) {
@@ -140,12 +144,14 @@ TEST_F(CPoshListTest, EachGroupingGivesItsLevelsInItsOrder) {
         EXPECT_EQ(Dump(), c.tree) << c.mode;
     }
     // A town the towns table lacks is shown as an error and the tree is built on.
-    Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) VALUES "
+    Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+        u"VALUES "
         u"(8,0,0,'Zeta',1,1,0,2,99)");
     SetMode(6890);
     tree->BuildTree();
-    EXPECT_EQ(Dump(), "<C&>{Ошибка{Zeta[8]},Область{Город Б{<Eps>[5]}}},BRO{Область{Город А{Gamma[3]},Город Б{Район{"
-                      "Delta[4]}}}},OWN{Область{Город А{Alpha[1]},Город Б{Beta[2]}}}");
+    EXPECT_EQ(Dump(),
+              "<C&>{Ошибка{Zeta[8]},Область{Город Б{<Eps>[5]}}},BRO{Область{Город А{Gamma[3]},Город Б{Район{"
+              "Delta[4]}}}},OWN{Область{Город А{Alpha[1]},Город Б{Beta[2]}}}");
 }
 
 TEST_F(CPoshListTest, TicksSurviveARegroupingAndTheChoiceIsSavedByPoint) {
@@ -158,8 +164,9 @@ TEST_F(CPoshListTest, TicksSurviveARegroupingAndTheChoiceIsSavedByPoint) {
     EXPECT_EQ(Dump(), "*<C&>{*<Eps>[5]},BRO{Delta[4],Gamma[3]},*OWN{*Alpha[1],*Beta[2]}");
     SetMode(6893);
     tree->BuildTree();
-    EXPECT_EQ(Dump(), "Аптека{Область{Город Б{Район{BRO{Delta[4]}}}}},~Мобильный{~Область{~Город А{BRO{Gamma[3]},"
-                      "*OWN{*Alpha[1]}}}},*Офис{*Область{*Город Б{*<C&>{*<Eps>[5]},*OWN{*Beta[2]}}}}");
+    EXPECT_EQ(Dump(),
+              "Аптека{Область{Город Б{Район{BRO{Delta[4]}}}}},~Мобильный{~Область{~Город А{BRO{Gamma[3]},"
+              "*OWN{*Alpha[1]}}}},*Офис{*Область{*Город Б{*<C&>{*<Eps>[5]},*OWN{*Beta[2]}}}}");
     CxMap<LONG, CString> map;
     map.ElementAtIndex(99, CString(u"stale"));
     tree->SaveSelection(&map);

@@ -31,7 +31,8 @@ protected:
         CreateDeclared("orginfo");
         Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'OWN','Своя'),(3,'SUB-3','Третья'),"
             u"(4,'<S&4>','Четвёртая')");
-        Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nRegionDataID,bIsFolder,nGroupID) VALUES "
+        Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nRegionDataID,bIsFolder,nGroupID) "
+            u"VALUES "
             u"(1,'A1','',0,0,0),(2,'B1`3','X`3',3,0,0),(3,'C1`4','',4,0,0),(4,'D1','Y',3,0,0)");
         Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,bHidden,nRegionDataID,nTown) VALUES "
             u"(1,0,0,'Вокзал`3',1,0,3,0),(2,0,0,'Рынок',1,0,0,0),(3,0,0,'Порт`4',1,0,4,0)");
@@ -89,7 +90,8 @@ protected:
         platform::test::RunUntilIdle();
         if (picture != nullptr) {
             ExpectDrawnWindowSound(wizard.m_hWnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(wizard.m_hWnd, (OutputFolder() / picture).string().c_str()));
+            EXPECT_TRUE(
+                platform::SaveTopLevelWindowPng(wizard.m_hWnd, (OutputFolder() / picture).string().c_str()));
         }
         wizard.SendMessage(WM_COMMAND, IDOK, 0);
         platform::test::RunUntilIdle();
@@ -120,7 +122,8 @@ TEST_F(OrgDataWizardsTest, MergeCutsTheSuffixesAndMakesEveryRowTheOwnOrganisatio
     EXPECT_EQ(Column(u"SELECT cOClientCode FROM clientdata ORDER BY ROWID"), ",X,,Y");
     EXPECT_EQ(Column(u"SELECT cString FROM dir ORDER BY ROWID"), "Вокзал,Рынок,Порт");
     for (const char16_t* table : {u"clientdata", u"dir", u"dailyreport", u"`odd name``x`"})
-        EXPECT_EQ(Column(CString(u"SELECT DISTINCT nRegionDataID FROM ") + table), "0") << CString(table).ToUtf8();
+        EXPECT_EQ(Column(CString(u"SELECT DISTINCT nRegionDataID FROM ") + table), "0")
+            << CString(table).ToUtf8();
     // orginfo keeps its organisations; the rest of orginf is not touched.
     EXPECT_EQ(Column(u"SELECT nRegionDataID FROM orginfo ORDER BY ROWID"), "3,4");
     EXPECT_EQ(Column(u"SELECT ROWID FROM orginf ORDER BY ROWID"), "0,3,4");
@@ -139,15 +142,18 @@ TEST_F(OrgDataWizardsTest, AFailingMergeOrRemovalLeavesEveryTableAsItWas) {
         const char* why;       // in the log
     } cases[] = {
         // Two organisations share a client code before the backquote: the unique key refuses the cut.
-        {"same code", true, u"INSERT INTO clientdata (ROWID,cClientCode,nRegionDataID,bIsFolder,nGroupID) VALUES "
-                            u"(5,'B1`4',4,0,0)",
+        {"same code", true,
+         u"INSERT INTO clientdata (ROWID,cClientCode,nRegionDataID,bIsFolder,nGroupID) VALUES "
+         u"(5,'B1`4',4,0,0)",
          "Duplicate"},
         // The last table in the walk refuses to change.
-        {"merge trigger", true, u"CREATE TRIGGER zz_refuse BEFORE UPDATE ON zz_last FOR EACH ROW "
-                                u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'",
+        {"merge trigger", true,
+         u"CREATE TRIGGER zz_refuse BEFORE UPDATE ON zz_last FOR EACH ROW "
+         u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'",
          "refused"},
-        {"remove trigger", false, u"CREATE TRIGGER zz_refuse BEFORE DELETE ON zz_last FOR EACH ROW "
-                                  u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'",
+        {"remove trigger", false,
+         u"CREATE TRIGGER zz_refuse BEFORE DELETE ON zz_last FOR EACH ROW "
+         u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'",
          "Ошибка обработки таблицы: refused"},
         // A table that cannot be read fails the run instead of being skipped.
         {"unreadable", false, nullptr, "Ошибка чтения таблицы zz_view. Удаление отменено"},
@@ -268,8 +274,8 @@ TEST_F(OrgDataWizardsTest, TheSummariesEscapeTheCodeAndNameTheLastBackup) {
     remove.ShowWindow(SW_SHOW);
     platform::test::RunUntilIdle();
     ExpectDrawnWindowSound(remove.m_hWnd);
-    EXPECT_TRUE(
-        platform::SaveTopLevelWindowPng(remove.m_hWnd, (OutputFolder() / "tandor2-remove-org-summary.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        remove.m_hWnd, (OutputFolder() / "tandor2-remove-org-summary.png").string().c_str()));
     remove.DestroyWindow();
 
     // The stored date is the backup's only while no day of work has been counted after it.

@@ -42,8 +42,9 @@ protected:
         if (dialog == nullptr || dialog->GetTabCtrl().GetItemCount() != 1)
             return nullptr;
         const TAB_WINDOWS* tab = dialog->GetTabCtrl().GetTabData(0);
-        return tab != nullptr && tab->m_pCoWnd != nullptr ? dynamic_cast<COrgInfoView*>(tab->m_pCoWnd->GetWnd())
-                                                          : nullptr;
+        return tab != nullptr && tab->m_pCoWnd != nullptr
+                   ? dynamic_cast<COrgInfoView*>(tab->m_pCoWnd->GetWnd())
+                   : nullptr;
     }
     std::string Column(const CString& sql) {
         std::string out;
@@ -104,8 +105,8 @@ TEST_F(OrgListTest, WithoutTheOwnRowTheInformationOpensOnceAndItsApplyCreatesRow
             page->GetGrid().Invalidate();
             platform::test::RunUntilIdle();
             ExpectDrawnWindowSound(ctx.hwnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd,
-                                                        (OutputFolder() / "tandor2-orginfo-page.png").string().c_str()));
+            EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+                ctx.hwnd, (OutputFolder() / "tandor2-orginfo-page.png").string().c_str()));
         }
         ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
         return 0;
@@ -210,11 +211,13 @@ TEST_F(OrgListTest, EachRowOffersItsCommandsAndTheyStartTheirWizards) {
         ASSERT_GE(shown, 0);
         CClientDC dc(&list);
         CFont* old = dc.SelectObject(list.GetFont());
-        EXPECT_GE(list.GetVisibleColumn(shown)->nWidth, dc.GetTextExtent(CString(u"A-2026-1001-3735928559")).cx + 4);
+        EXPECT_GE(list.GetVisibleColumn(shown)->nWidth,
+                  dc.GetTextExtent(CString(u"A-2026-1001-3735928559")).cx + 4);
         dc.SelectObject(old);
     }
     ExpectDrawnWindowSound(main->m_hWnd);
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd, (OutputFolder() / "tandor2-org-list.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
+                                                (OutputFolder() / "tandor2-org-list.png").string().c_str()));
     const struct {
         long key; // -1: no selection
         bool change, remove;
@@ -306,7 +309,8 @@ TEST_F(OrgListTest, AHeadOrganisationClosesAPeriodRemovesAnOrganisationAndMerges
         platform::test::RunUntilIdle();
         auto* wizard = dynamic_cast<CClosePeriodWizard*>(CWnd::FromHandlePermanent(ctx.hwnd));
         if (wizard != nullptr && wizard->GetCurrentPage() != nullptr) {
-            auto* day = dynamic_cast<CDateTimeEditCtrl*>(wizard->GetCurrentPage()->GetDlgItem(IDC_CLOSEPERIOD_DATE));
+            auto* day =
+                dynamic_cast<CDateTimeEditCtrl*>(wizard->GetCurrentPage()->GetDlgItem(IDC_CLOSEPERIOD_DATE));
             if (day != nullptr)
                 day->SetDate(CxOleDateTime(2024, 4, 1, 0, 0, 0));
             wizard->SendMessage(WM_COMMAND, IDOK, 0);
@@ -409,8 +413,7 @@ TEST_F(OrgListTest, TheOpenListShowsTheClosingCodeAfterTheWatchHasWritten) {
         watch.Tick();
     const auto shown = [&] {
         const int row = view->GetList().IMGetItemPos(3);
-        for (int column = 0; row >= 0 && column < 12; ++column)
-        {
+        for (int column = 0; row >= 0 && column < 12; ++column) {
             CxString text;
             view->GetList().IMGetItemText(row, column, text);
             if (text.ToUtf8() == code)

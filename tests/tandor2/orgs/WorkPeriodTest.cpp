@@ -40,7 +40,9 @@ public:
     CString GetShellFolder(int nFolder) override {
         return nFolder == CSIDL_COMMON_APPDATA ? root + u"\\common" : root + u"\\user";
     }
-    CString GetAppString(UINT nIndex) override { return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u""); }
+    CString GetAppString(UINT nIndex) override {
+        return nIndex == 0 ? u"Pelmar" : (nIndex == 2 ? u"Tandor2" : u"");
+    }
 };
 
 CxOleDateTime Day(int y, int m, int d) {
@@ -49,13 +51,15 @@ CxOleDateTime Day(int y, int m, int d) {
 
 // The code a head organisation must give: the checksums chained from the seed 0xFFFFFFFF, then
 // the day, the owner and the application name.
-CString ExpectedCode(const std::vector<int32_t>& checksums, const char* day, const CString& owner, const CString& app) {
+CString ExpectedCode(const std::vector<int32_t>& checksums, const char* day, const CString& owner,
+                     const CString& app) {
     // zlib inverts the register it is given: each step's seed is the complement of the result before.
     uLong crc = 0xFFFFFFFFul;
     for (int32_t c : checksums) {
         const auto u = static_cast<uint32_t>(c);
         const unsigned char bytes[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                        static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+                                        static_cast<unsigned char>(u >> 16),
+                                        static_cast<unsigned char>(u >> 24)};
         crc = crc32(crc ^ 0xFFFFFFFFul, bytes, 4);
     }
     const CString text = CString::FromUtf8(day) + u"|" + owner + u"|" + app;
@@ -123,7 +127,8 @@ protected:
         Run(u"INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nRegionDataID,bIsFolder,nCrc) VALUES "
             u"(1,'2024-03-01',1,2,0,0,NULL),(2,'2024-03-31',1,2,0,0,NULL),(3,'2024-02-10',9,9,5,0,-17),"
             u"(4,'2024-04-01',1,2,0,0,NULL),(5,'2024-01-05',9,8,5,0,123456),(6,'2024-01-01',0,0,5,1,77)");
-        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount,NPP) VALUES (1,10,4,1,1),(2,11,4,2,1)");
+        Run(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount,NPP) VALUES "
+            u"(1,10,4,1,1),(2,11,4,2,1)");
     }
 
     testsupport::TempFolder profile;
@@ -165,7 +170,8 @@ TEST_F(WorkPeriodTest, DatesAreEditableOnlyInsideTheSignedPeriod) {
     const char* wayOut = "введите очередной код в «Услуги» → «Закрытие периода»";
     const char* unsigned_ = "не подтвержден подписью этого развёртывания";
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.months << " " << int(c.store) << " " << c.date.SQLDate().ToUtf8());
+        SCOPED_TRACE(testing::Message()
+                     << c.months << " " << int(c.store) << " " << c.date.SQLDate().ToUtf8());
         config->m_Periods.ClosePeriod = c.months;
         app.WriteAllUsersString(u"Key", u"SCPeriod", u"");
         app.WriteAllUsersString(u"Key", u"SCPeriodSign", u"");
@@ -238,8 +244,9 @@ TEST_F(WorkPeriodTest, TheDefaultFirstDayBeginsTheQuarterFromItsThirdMonth) {
                  {6, "2025-07-01"}, {9, "2025-10-01"}, {12, "2026-01-01"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.month);
-        EXPECT_EQ(CClosePeriod::DefaultFirstDay(CxOleDateTime(2025, c.month, 15, 10, 0, 0)).SQLDate().ToUtf8(),
-                  c.expected);
+        EXPECT_EQ(
+            CClosePeriod::DefaultFirstDay(CxOleDateTime(2025, c.month, 15, 10, 0, 0)).SQLDate().ToUtf8(),
+            c.expected);
     }
 }
 
@@ -297,12 +304,14 @@ protected:
             if (picture != nullptr) {
                 platform::test::RunUntilIdle();
                 ExpectDrawnWindowSound(ctx.hwnd);
-                EXPECT_TRUE(platform::SaveTopLevelWindowPng(ctx.hwnd, (PictureDir() + "/" + picture).c_str()));
+                EXPECT_TRUE(
+                    platform::SaveTopLevelWindowPng(ctx.hwnd, (PictureDir() + "/" + picture).c_str()));
             }
             ::SendMessage(ctx.hwnd, WM_COMMAND, IDOK, 0);
             out.closed = !::IsWindow(ctx.hwnd) || !::IsWindowVisible(ctx.hwnd);
             if (!out.closed) {
-                if (CPPToolTip* pTip = FindFormToolTip(CWnd::FromHandle(::GetDlgItem(ctx.hwnd, IDC_CLOSEPERIOD_CODE))))
+                if (CPPToolTip* pTip =
+                        FindFormToolTip(CWnd::FromHandle(::GetDlgItem(ctx.hwnd, IDC_CLOSEPERIOD_CODE))))
                     out.tip = pTip->GetShownText();
                 ::SendMessage(ctx.hwnd, WM_COMMAND, IDCANCEL, 0);
             }
@@ -338,8 +347,8 @@ TEST_F(ClosePeriodDialogTest, AnAcceptedCodeStoresTheSignedPeriodAndShowsIt) {
     EXPECT_EQ(out.fresh, Period(Day(2024, 7, 1), Day(2024, 9, 30)));
     EXPECT_EQ(app.GetAllUsersString(u"Key", u"SCPeriod", u""), DigitsOnly(code));
     EXPECT_EQ(app.GetAllUsersString(u"Key", u"SCPeriodSign", u"").GetLength(), 64);
-    EXPECT_EQ(out.message, u"Период успешно закрыт\nНовый рабочий период с " + Day(2024, 7, 1).Str() + u" по " +
-                               Day(2024, 9, 30).Str());
+    EXPECT_EQ(out.message, u"Период успешно закрыт\nНовый рабочий период с " + Day(2024, 7, 1).Str() +
+                               u" по " + Day(2024, 9, 30).Str());
     EXPECT_TRUE(IsDateInWorkPeriod(Day(2024, 7, 1)));
     EXPECT_FALSE(IsDateInWorkPeriod(Day(2024, 6, 30)));
 }
@@ -380,7 +389,8 @@ protected:
         platform::test::RunUntilIdle();
         if (picture != nullptr) {
             ExpectDrawnWindowSound(wizard.m_hWnd);
-            EXPECT_TRUE(platform::SaveTopLevelWindowPng(wizard.m_hWnd, (PictureDir() + "/" + picture).c_str()));
+            EXPECT_TRUE(
+                platform::SaveTopLevelWindowPng(wizard.m_hWnd, (PictureDir() + "/" + picture).c_str()));
         }
         wizard.SendMessage(WM_COMMAND, IDOK, 0);
         platform::test::RunUntilIdle();
@@ -397,7 +407,8 @@ protected:
     }
     CString history; // of the last run
     std::string Code(int nOrg) {
-        return Value(CString(u"SELECT cCloseCode FROM orginf WHERE ROWID=") + CString::FromUtf8(std::to_string(nOrg)));
+        return Value(CString(u"SELECT cCloseCode FROM orginf WHERE ROWID=") +
+                     CString::FromUtf8(std::to_string(nOrg)));
     }
 };
 
@@ -437,7 +448,8 @@ TEST_F(ClosePeriodWizardTest, StartedOnTheOwnOrganisationItRunsForAllButItself) 
                         [&](CWnd* pPage) {
                             pPage->GetDlgItemText(IDC_CLOSEPERIOD_ONEORG, radio);
                             allChecked = pPage->IsDlgButtonChecked(IDC_CLOSEPERIOD_ALLORGS) == BST_CHECKED;
-                            oneEnabled = pPage->GetDlgItem(IDC_CLOSEPERIOD_ONEORG)->IsWindowEnabled() != FALSE;
+                            oneEnabled =
+                                pPage->GetDlgItem(IDC_CLOSEPERIOD_ONEORG)->IsWindowEnabled() != FALSE;
                             SetDay(pPage, Day(2024, 4, 1));
                         }),
               1);
@@ -472,8 +484,8 @@ TEST_F(ClosePeriodWizardTest, ThePageOpensOnTheDefaultFirstDayReadyToRun) {
 TEST_F(ClosePeriodWizardTest, FailingStatementsKeepTheStoredCodes) {
     const struct {
         const char16_t* fault;
-        int result;          // a failed code query skips the organisation; failed checksums end the run
-        const char* logged;  // part of the run's history
+        int result;         // a failed code query skips the organisation; failed checksums end the run
+        const char* logged; // part of the run's history
     } cases[] = {
         {u"ALTER TABLE dailyreport DROP COLUMN bIsFolder", 1, "Закрытие периода для Филиал пять (SUB-5)"},
         {u"DROP TABLE dailyvisits", 0, "коды не выданы"},
@@ -481,12 +493,16 @@ TEST_F(ClosePeriodWizardTest, FailingStatementsKeepTheStoredCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.fault).ToUtf8());
         Run(u"DROP TABLE IF EXISTS dailyreport");
-        Run(u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE NULL, nWorker1 "
+        Run(u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE NULL, "
+            u"nWorker1 "
             u"INT NOT NULL DEFAULT -1, nWorker2 INT NOT NULL DEFAULT -1, nWorker3 INT NOT NULL DEFAULT -1, "
-            u"nWorkPlace INT NOT NULL DEFAULT -1, bIsFolder TINYINT NOT NULL DEFAULT 0, nRegionDataID INT NOT NULL "
+            u"nWorkPlace INT NOT NULL DEFAULT -1, bIsFolder TINYINT NOT NULL DEFAULT 0, nRegionDataID INT "
+            u"NOT NULL "
             u"DEFAULT 0, nCrc INT NULL) ENGINE=InnoDB");
-        Run(u"CREATE TABLE IF NOT EXISTS dailyvisits (nReportID INT NOT NULL DEFAULT 0, nClientID INT NOT NULL "
-            u"DEFAULT 0, nItem INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, NPP INT NOT NULL DEFAULT 0)");
+        Run(u"CREATE TABLE IF NOT EXISTS dailyvisits (nReportID INT NOT NULL DEFAULT 0, nClientID INT NOT "
+            u"NULL "
+            u"DEFAULT 0, nItem INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, NPP INT NOT NULL "
+            u"DEFAULT 0)");
         Run(u"DELETE FROM dailyvisits");
         SeedStatements();
         Run(c.fault);

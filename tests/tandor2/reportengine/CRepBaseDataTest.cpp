@@ -153,28 +153,39 @@ TEST_F(CRepBaseDataTest, TheClientsFromOneGroupingHoldTheRowsOfTheStepByStepStat
     CRepBaseData data(nullptr, kYearStart, kYearEnd);
     const CString clients = data.GetClientsTable();
     const CString compact = data.GetCompactTable();
-    Run(u"CREATE TEMPORARY TABLE tf (UNIQUE INDEX i1 (dDate,nClientID)) ENGINE=MyISAM SELECT MIN(dDate) AS dDate,"
-        u"nClientID FROM " + compact + u" GROUP BY nClientID");
-    Run(u"CREATE TEMPORARY TABLE tfr (UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM SELECT MIN(nReportID) AS nReportID,"
-        u"tf.nClientID FROM tf JOIN " + compact + u" AS c ON c.nClientID=tf.nClientID AND c.dDate=tf.dDate GROUP BY "
+    Run(u"CREATE TEMPORARY TABLE tf (UNIQUE INDEX i1 (dDate,nClientID)) ENGINE=MyISAM SELECT MIN(dDate) AS "
+        u"dDate,"
+        u"nClientID FROM " +
+        compact + u" GROUP BY nClientID");
+    Run(u"CREATE TEMPORARY TABLE tfr (UNIQUE INDEX i1 (nClientID)) ENGINE=MyISAM SELECT MIN(nReportID) AS "
+        u"nReportID,"
+        u"tf.nClientID FROM tf JOIN " +
+        compact +
+        u" AS c ON c.nClientID=tf.nClientID AND c.dDate=tf.dDate GROUP BY "
         u"tf.nClientID");
-    Run(u"CREATE TEMPORARY TABLE tc SELECT ROWID AS nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),"
+    Run(u"CREATE TEMPORARY TABLE tc SELECT ROWID AS "
+        u"nClientID,UPPER(LEFT(cClientCode,if(locate('`',cClientCode),"
         u"locate('`',cClientCode)-1,255))) AS cGClientCode FROM clientdata WHERE NOT bIsFolder");
     const CString order = u"cGClientCode,nBirthYear,nSex,nClientID";
     const CString columns = u"gROWID,nBirthYear,nSex,cGClientCode,cOClientCode,nClientID,nFirstWorkplace,"
                             u"nFirstWorker1,dFirstDate,nRegionDataID,bSecondary,bPDI";
     const Rows before = Run(
         u"SELECT " + columns + u" FROM (SELECT CAST(SUM(bNewPerson) OVER (ORDER BY " + order +
-        u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,t1.* FROM (SELECT IF(LAG(cGClientCode) OVER w=cGClientCode "
-        u"AND LAG(nBirthYear) OVER w=nBirthYear AND LAG(nSex) OVER w=nSex,0,1) AS bNewPerson,t0.* FROM (SELECT "
+        u" ROWS UNBOUNDED PRECEDING) AS SIGNED) AS gROWID,t1.* FROM (SELECT IF(LAG(cGClientCode) OVER "
+        u"w=cGClientCode "
+        u"AND LAG(nBirthYear) OVER w=nBirthYear AND LAG(nSex) OVER w=nSex,0,1) AS bNewPerson,t0.* FROM "
+        u"(SELECT "
         u"nSex,nBirthYear,cGClientCode,cOClientCode,tc.nClientID,nWorkplace AS nFirstWorkplace,nWorker1 AS "
         u"nFirstWorker1,dDate AS dFirstDate,cd.nRegionDataID,bSecondary,bPDI FROM tc JOIN tfr ON "
-        u"tfr.nClientID=tc.nClientID JOIN dailyreport AS dr ON dr.ROWID=tfr.nReportID JOIN clientdata AS cd ON "
-        u"cd.ROWID=tfr.nClientID) AS t0 WINDOW w AS (ORDER BY " + order + u")) AS t1) AS t2 ORDER BY nClientID");
+        u"tfr.nClientID=tc.nClientID JOIN dailyreport AS dr ON dr.ROWID=tfr.nReportID JOIN clientdata AS cd "
+        u"ON "
+        u"cd.ROWID=tfr.nClientID) AS t0 WINDOW w AS (ORDER BY " +
+        order + u")) AS t1) AS t2 ORDER BY nClientID");
     Run(u"DROP TEMPORARY TABLE tf,tfr,tc");
     EXPECT_EQ(Run(u"SELECT " + columns + u" FROM " + clients + u" ORDER BY nClientID"), before);
     ASSERT_EQ(before.size(), 7u) << "the folder has no row";
-    EXPECT_EQ(before[0][6], std::optional<std::string>(Num(kPoint3).ToUtf8())) << "the lower numbered statement";
+    EXPECT_EQ(before[0][6], std::optional<std::string>(Num(kPoint3).ToUtf8()))
+        << "the lower numbered statement";
     EXPECT_EQ(before[0][0], before[3][0]);
     EXPECT_EQ(before[1][0], before[3][0]);
     EXPECT_NE(before[2][0], before[0][0]);
@@ -403,11 +414,12 @@ TEST_F(SumTablesTest, EveryGroupsMaterialsAreSummedInOneTablePerWorkerPointProje
     CRepBaseData data(nullptr, kYearStart, kYearEnd);
     const CString sums = data.GetMatSumsTable();
     EXPECT_EQ(sums, CString(u"_cache_matsums_2010010120101231"));
-    EXPECT_EQ(Run(u"SELECT nWorkPlace,nWorker1,nProject,nMatSum10001,nMatSum20001,nMatSum30003,nMatSum30005 FROM " +
-                  sums + u" ORDER BY nWorkPlace"),
-              (Rows{{"101", "201", "1", "12", "2", "3", "4"},
-                    {"101", "202", "1", "0", "0", "0", "0"},
-                    {"102", "201", "1", "0", "0", "0", "1"}}));
+    EXPECT_EQ(
+        Run(u"SELECT nWorkPlace,nWorker1,nProject,nMatSum10001,nMatSum20001,nMatSum30003,nMatSum30005 FROM " +
+            sums + u" ORDER BY nWorkPlace"),
+        (Rows{{"101", "201", "1", "12", "2", "3", "4"},
+              {"101", "202", "1", "0", "0", "0", "0"},
+              {"102", "201", "1", "0", "0", "0", "1"}}));
     // Groups themselves have no column.
     EXPECT_TRUE(Run(u"SHOW COLUMNS FROM " + sums + u" LIKE 'nMatSum30000'").empty());
     EXPECT_TRUE(Run(u"SHOW COLUMNS FROM " + sums + u" LIKE 'nMatSum90000'").empty());
@@ -542,7 +554,8 @@ TEST_F(CacheProtocolTest, AFailedStatementDropsEveryUnfinishedTableOfTheChain) {
         data.GetClientsTable();
         ADD_FAILURE() << "no throw";
     } catch (const CString& text) {
-        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_conslist: INSERT INTO _cache_conslist"), 0) << text.ToUtf8();
+        EXPECT_EQ(text.Find(u"_cache_clidata: _cache_conslist: INSERT INTO _cache_conslist"), 0)
+            << text.ToUtf8();
         EXPECT_NE(text.Find(u"<br/><b>"), -1);
         EXPECT_EQ(text.Right(4), CString(u"</b>"));
     }
@@ -619,7 +632,8 @@ TEST_F(CacheProtocolTest, AnotherTableIsBuiltWhileOneIsUnderWay) {
 
 TEST_F(CacheProtocolTest, StepsSideBySideLeaveTheirTablesAndThrowTheFirstFailureOnceAllEnded) {
     CRepBaseData data(nullptr, kYearStart, kYearEnd, recording.get());
-    data.BuildInParallel({[](CRepBaseData& d) { d.GetBaseTable(); }, [](CRepBaseData& d) { d.GetClientsTable(); }});
+    data.BuildInParallel(
+        {[](CRepBaseData& d) { d.GetBaseTable(); }, [](CRepBaseData& d) { d.GetClientsTable(); }});
     // Built on connections of their own: this one only finds them.
     EXPECT_EQ(recording->Count(u"CREATE"), 0);
     EXPECT_TRUE(HasTable(u"_cache_base_" + kYearStart.Format(u"%Y%m%d") + kYearEnd.Format(u"%Y%m%d")));
@@ -632,7 +646,8 @@ TEST_F(CacheProtocolTest, StepsSideBySideLeaveTheirTablesAndThrowTheFirstFailure
     Run(u"ALTER TABLE dir DROP COLUMN nConfigGroup");
     CRepBaseData next(nullptr, kYearStart, kYearEnd, recording.get());
     try {
-        next.BuildInParallel({[](CRepBaseData& d) { d.GetClientsTable(); }, [](CRepBaseData& d) { d.GetMatListTable(); }});
+        next.BuildInParallel(
+            {[](CRepBaseData& d) { d.GetClientsTable(); }, [](CRepBaseData& d) { d.GetMatListTable(); }});
         ADD_FAILURE() << "no throw";
     } catch (const CString& text) {
         EXPECT_EQ(text.Find(u"_cache_clidata: _cache_conslist: "), 0) << text.ToUtf8();
@@ -751,14 +766,15 @@ TEST_F(CRepBaseDataTest, TheDatedTablesStepsAreTranslatedAndEachTableEndsByPumpi
     } view;
     CWnd counter;
     ASSERT_TRUE(counter.CreateEx(0, u"STATIC", u"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-    const WNDPROC previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
-        counter.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == WM_USER + 1) {
-                ++s_nDispatched;
-                return 0;
-            }
-            return ::DefWindowProc(h, m, w, l);
-        })));
+    const WNDPROC previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(counter.m_hWnd, GWLP_WNDPROC,
+                           reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                               if (m == WM_USER + 1) {
+                                   ++s_nDispatched;
+                                   return 0;
+                               }
+                               return ::DefWindowProc(h, m, w, l);
+                           })));
     view.hWnd = counter.m_hWnd;
     s_nPosted = s_nDispatched = 0;
     {
@@ -822,9 +838,10 @@ TEST_F(CRepBaseDataTest, PictureOfTheProgressWhileAStatementRuns) {
         CString body;
         html.GetBrowserHTML(body);
         int at = 0;
-        for (const char16_t* text : {u"Подготовка компактной таблицы отчетов", u"Подготовка компактной таблицы материалов",
-                                     u"Подготовка компактной таблицы консультаций", u"Создание таблицы _cache_compacttable",
-                                     u"INSERT INTO _cache_compacttable"}) {
+        for (const char16_t* text :
+             {u"Подготовка компактной таблицы отчетов", u"Подготовка компактной таблицы материалов",
+              u"Подготовка компактной таблицы консультаций", u"Создание таблицы _cache_compacttable",
+              u"INSERT INTO _cache_compacttable"}) {
             const int next = body.Find(text, at);
             EXPECT_GE(next, 0) << CString(text).ToUtf8();
             at = std::max(at, next);

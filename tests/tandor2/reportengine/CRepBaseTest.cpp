@@ -45,8 +45,9 @@ CString FatalPage(LPCTSTR pszMessage, LPCTSTR pszDescription, LPCTSTR pszTitle) 
     return page;
 }
 
-const CString kNotAll = u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
-                        u"необходимые поля";
+const CString kNotAll =
+    u"Не все данные заданы для формирования отчета, нажмите кнопку «Изменить» и заполните "
+    u"необходимые поля";
 
 class CRepBaseTest : public ReportDataFixture {
 protected:
@@ -100,8 +101,7 @@ TEST_F(CRepBaseTest, AThrownTextReplacesTheReportWithTheFatalPage) {
         const char16_t* description;
     } cases[] = {
         // Escaped where thrown: the page shows the markup as text and has no link.
-        {"a CxString",
-         [](CAccStringT&) { throw CxString(u"&lt;a href=&quot;x&quot;&gt;%TITLE%&lt;/a&gt;"); },
+        {"a CxString", [](CAccStringT&) { throw CxString(u"&lt;a href=&quot;x&quot;&gt;%TITLE%&lt;/a&gt;"); },
          u"&lt;a href=&quot;x&quot;&gt;%TITLE%&lt;/a&gt;"},
         {"a CString after some text",
          [](CAccStringT& html) {
@@ -137,10 +137,12 @@ TEST_F(CRepBaseTest, FatalTemplateHasItsColoursAndTheTitleGiven) {
 TEST_F(CRepBaseTest, PageTemplateHasEverySection) {
     CHTMLTemplate tpl(IDR_REPORT_PAGE_TEMPLATE);
     for (const char16_t* section :
-         {u"REPORT", u"REPORT2", u"COMMENT.DET", u"COMMENT", u"SM.HDR", u"SM.HDRSUB", u"SM.HCELL",
-          u"SM.HCELLSPAN", u"SM.CCELL", u"SM.CELL", u"SM.ROW", u"SM.REPORT", u"DT.HROW", u"DT.ROW", u"DT.HCELL",
-          u"DT.CELL", u"DT.REPORT", u"HDRCELL", u"ROW", u"ROWB", u"ROWE", u"CELL", u"CELL.COMMENT", u"CELL.ORG",
-          u"CELL.COMMENT.BOLD", u"ROWSPAN"})
+         {u"REPORT",    u"REPORT2",   u"COMMENT.DET",  u"COMMENT",  u"SM.HDR",
+          u"SM.HDRSUB", u"SM.HCELL",  u"SM.HCELLSPAN", u"SM.CCELL", u"SM.CELL",
+          u"SM.ROW",    u"SM.REPORT", u"DT.HROW",      u"DT.ROW",   u"DT.HCELL",
+          u"DT.CELL",   u"DT.REPORT", u"HDRCELL",      u"ROW",      u"ROWB",
+          u"ROWE",      u"CELL",      u"CELL.COMMENT", u"CELL.ORG", u"CELL.COMMENT.BOLD",
+          u"ROWSPAN"})
         EXPECT_FALSE(tpl.GetTemplate(section).IsEmpty()) << CString(section).ToUtf8();
     const CString report = tpl.GetTemplate(u"REPORT");
     for (const char16_t* part : {u"%TITLE%", u"%FROM%", u"%TO%", u"%DETAIL%", u"%SUMMARY%", u"%COMMENT%",
@@ -191,17 +193,18 @@ protected:
     // The next editor writes down what it opened on (" read-only" when its title is disabled)
     // and ends with OK or Cancel.
     void Answer(bool bOk) {
-        platform::test::ScriptModal(platform::test::kModalDialog, [this, bOk](platform::test::ModalContext& c) -> INT_PTR {
-            TCHAR title[64] = {};
-            ::GetDlgItemText(c.hwnd, IDC_REPPRESET_TITLE, title, 63);
-            const bool bReadOnly = !::IsWindowEnabled(::GetDlgItem(c.hwnd, IDC_REPPRESET_TITLE));
-            edited.push_back(CString(title).ToUtf8() + (bReadOnly ? " read-only" : ""));
-            if (bOk)
-                ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
-            else if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(c.hwnd)))
-                pDialog->EndDialog(IDCANCEL);
-            return 0;
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [this, bOk](platform::test::ModalContext& c) -> INT_PTR {
+                TCHAR title[64] = {};
+                ::GetDlgItemText(c.hwnd, IDC_REPPRESET_TITLE, title, 63);
+                const bool bReadOnly = !::IsWindowEnabled(::GetDlgItem(c.hwnd, IDC_REPPRESET_TITLE));
+                edited.push_back(CString(title).ToUtf8() + (bReadOnly ? " read-only" : ""));
+                if (bOk)
+                    ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+                else if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(c.hwnd)))
+                    pDialog->EndDialog(IDCANCEL);
+                return 0;
+            });
     }
 
     std::unique_ptr<ReportTestApp> app;

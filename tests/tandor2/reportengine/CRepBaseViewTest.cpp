@@ -46,7 +46,8 @@ protected:
         platform::web::UseFakeEngines();
         CreateDeclared("towns");
         Run(u"INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'OWN','Своя организация')");
-        Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Север','Северная область'),"
+        Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Север','Северная "
+            u"область'),"
             u"(11,1,'Северск','Северск')");
         Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES "
             u"(101,1,0,'Пункт у вокзала',1,11),(102,1,0,'Мобильный пункт',2,11),"
@@ -72,7 +73,8 @@ protected:
                 Open<CRepBaseView>(RUNTIME_CLASS(CoverageTestDoc), u"coverage")};
     }
     static CDateTimeCtrl* Picker(CWnd* view, UINT nID) {
-        return dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        return dynamic_cast<CDateTimeCtrl*>(
+            CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
     }
     // The leaves in tree order, ticked ones starred; sorted by id when asked.
     static std::string Ticks(CPoshList& tree, bool bSorted = false) {
@@ -158,10 +160,12 @@ TEST_F(CRepBaseViewTest, TheOpenResultAreaCoversEachParameterWholeOrNotAtAll) {
         for (HWND h = ::GetWindow(view->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
             CRect control, covered;
             ::GetWindowRect(h, &control);
-            if (!::IsWindowVisible(h) || h == view->GetHTMLCtrl().m_hWnd || !covered.IntersectRect(&control, &open))
+            if (!::IsWindowVisible(h) || h == view->GetHTMLCtrl().m_hWnd ||
+                !covered.IntersectRect(&control, &open))
                 continue;
-            EXPECT_TRUE(covered == control) << ::GetDlgCtrlID(h) << " in " << view->GetRuntimeClass()->m_lpszClassName
-                                            << ": top " << control.top << ", the area's " << open.top;
+            EXPECT_TRUE(covered == control)
+                << ::GetDlgCtrlID(h) << " in " << view->GetRuntimeClass()->m_lpszClassName << ": top "
+                << control.top << ", the area's " << open.top;
         }
     }
 }
@@ -177,7 +181,8 @@ TEST_F(CRepBaseViewTest, TheChoiceFieldsHoldTheirFontsLineAndNoControlLiesOverAn
         FillClient(view->GetParentFrame());
         const char* name = view->GetRuntimeClass()->m_lpszClassName;
         int nFields = 0;
-        for (UINT nID : {IDC_REPVIEW_WORKER, IDC_REPVIEW_PROJECT, IDC_REPVIEW_CLIENTSET, IDC_REPVIEW_NEWCLIENTS}) {
+        for (UINT nID :
+             {IDC_REPVIEW_WORKER, IDC_REPVIEW_PROJECT, IDC_REPVIEW_CLIENTSET, IDC_REPVIEW_NEWCLIENTS}) {
             CWnd* pItem = view->GetDlgItem(static_cast<int>(nID));
             if (pItem == nullptr)
                 continue;
@@ -199,17 +204,18 @@ TEST_F(CRepBaseViewTest, MarkByTypeUnmarkAndTheirMenu) {
     ASSERT_NE(view, nullptr);
     std::vector<std::string> shown;
     auto answer = [&](UINT nCommand) {
-        platform::test::ScriptModal(platform::test::kModalPopupMenu, [&shown, nCommand](platform::test::ModalContext& c) {
-            auto* details = static_cast<platform::test::MenuLoopDetails*>(c.details);
-            CMenu* pMenu = CMenu::FromHandle(details->menu);
-            shown.clear();
-            for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
-                CString text;
-                pMenu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-                shown.push_back(text.ToUtf8());
-            }
-            return static_cast<INT_PTR>(nCommand);
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalPopupMenu, [&shown, nCommand](platform::test::ModalContext& c) {
+                auto* details = static_cast<platform::test::MenuLoopDetails*>(c.details);
+                CMenu* pMenu = CMenu::FromHandle(details->menu);
+                shown.clear();
+                for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+                    CString text;
+                    pMenu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+                    shown.push_back(text.ToUtf8());
+                }
+                return static_cast<INT_PTR>(nCommand);
+            });
     };
     auto click = [&](UINT nID) {
         view->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
@@ -256,7 +262,8 @@ TEST_F(CRepBaseViewTest, ACopyOpensTheSameReportAndThePicturesOfBothViews) {
     view->OnBuild();
     Settle();
     EXPECT_EQ(view->GetBuildState(), bsBuilt);
-    EXPECT_GE(CString(view->GetDocument()->m_html.GetString()).Find(u"Вы должны отметить хотя бы один ПОУ"), 0);
+    EXPECT_GE(CString(view->GetDocument()->m_html.GetString()).Find(u"Вы должны отметить хотя бы один ПОУ"),
+              0);
     Picture(view, "report-visits-view-fatal.png");
     view->OnBuild();
     view->m_poshList.CheckByType(1, -1);
@@ -350,7 +357,8 @@ TEST_F(CRepVisitsViewRealEngineTest, TheBuiltPageIsTheOneShown) {
         const int fatal = platform::web::CountEnginePixels(*html.GetEngine(), kFatal);
         EXPECT_EQ(fatal > 0, c.bFatal) << fatal;
         ExpectDrawnWindowSound(main->m_hWnd);
-        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / c.picture).string().c_str()));
+        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                     (OutputFolder() / c.picture).string().c_str()));
     }
 }
 
@@ -437,7 +445,8 @@ TEST_F(CRepVisitsViewRealEngineTest, ANewWindowShowsItsPromptNotTheStartPage) {
     main->ShowWindow(SW_SHOW);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult), CString(u"consult") + CString(std::to_string(i).c_str()));
+        auto* view = Open<CRepVisitsView>(RUNTIME_CLASS(CRepNewConsult),
+                                          CString(u"consult") + CString(std::to_string(i).c_str()));
         ASSERT_NE(view, nullptr);
         CHTMLCtrl& html = view->GetHTMLCtrl();
         CString body;

@@ -453,7 +453,8 @@ TEST_F(PresetEditorTest, TheRegisteredFieldsFillTheRowsAndGroupingPages) {
             return ADD_FAILURE(), false;
         const std::vector<int> ids = EntryIDs(rows->GetEntries());
         // Sex, age group and service point under their folders; no count or health field.
-        for (int id : std::initializer_list<int>{rfClientBaseInfo, 20439, 20573, rfClientDrugAndZT, 20582, rfPOIInfo, 20581})
+        for (int id : std::initializer_list<int>{rfClientBaseInfo, 20439, 20573, rfClientDrugAndZT, 20582,
+                                                 rfPOIInfo, 20581})
             EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         for (int id : std::initializer_list<int>{20441, rfHealthStatus, 0x20000101})
             EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
@@ -463,7 +464,8 @@ TEST_F(PresetEditorTest, TheRegisteredFieldsFillTheRowsAndGroupingPages) {
         if (grouping == nullptr)
             return ADD_FAILURE(), false;
         // Client code, town, region, vulnerable group; the town is chosen.
-        EXPECT_EQ(grouping->GetList().GetFreeList().GetCount() + grouping->GetList().GetChosenList().GetCount(), 4);
+        EXPECT_EQ(
+            grouping->GetList().GetFreeList().GetCount() + grouping->GetList().GetChosenList().GetCount(), 4);
         EXPECT_EQ(grouping->GetList().GetChosenList().GetCount(), 1);
         EXPECT_TRUE(SavePicture(hwnd, "PresetEdit2CatalogueGrouping.png"));
         return false;

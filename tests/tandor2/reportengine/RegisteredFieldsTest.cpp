@@ -66,7 +66,8 @@ protected:
         if (!IsOpen() || HasFatalFailure())
             return;
         Run(u"ALTER TABLE clientdata ADD dAIDSCenterDate DATE NOT NULL DEFAULT '0000-00-00'");
-        Run(u"CREATE TABLE healthstatus (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT, nDisease "
+        Run(u"CREATE TABLE healthstatus (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nClientID INT, "
+            u"nDisease "
             u"INT, nStatus INT, nTreatmentStartDate INT DEFAULT 0)");
         CString lists = DefaultLists();
         const int ages = lists.Find(u"<AgeGroup>"), agesEnd = lists.Find(u"</AgeGroup>");
@@ -74,8 +75,9 @@ protected:
         lists = lists.Left(ages) + u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name='взрослые'/>" +
                 lists.Mid(agesEnd);
         ASSERT_TRUE(app.UseConfiguration(ConfigurationXML(
-            lists + u"<DrugTypes><Item ID='1' Title='Опиаты'/><Item ID='2' Title='Стимуляторы'/></DrugTypes>"
-                             u"<Marital><Item ID='1' Title='Женат/замужем'/><Item ID='2' Title='Холост'/></Marital>")));
+            lists +
+            u"<DrugTypes><Item ID='1' Title='Опиаты'/><Item ID='2' Title='Стимуляторы'/></DrugTypes>"
+            u"<Marital><Item ID='1' Title='Женат/замужем'/><Item ID='2' Title='Холост'/></Marital>")));
         app.InitStaticObjects(srgAll);
         for (int point : {kPoint1, kPoint2, kPoint3, kPoint4})
             app.m_points.AddElement(point)->value = u"ПОУ";
@@ -83,7 +85,8 @@ protected:
 
     // The card's dated attributes at the start of 2011.
     void Attributes(int client, int type, int type2, int children, int marital, int art) {
-        Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,bOnART) "
+        Run(u"INSERT INTO clientdatachanges "
+            u"(nClientID,dDate,nClientType,nClientType2,nChildCount,nMarital,bOnART) "
             u"VALUES (" +
             Num(client) + u",'2011-01-01'," + Num(type) + u"," + Num(type2) + u"," + Num(children) + u"," +
             Num(marital) + u"," + Num(art) + u")");
@@ -95,8 +98,8 @@ protected:
 
     // Runs the fields as a report does; the rows grouped by the grouping fields, else one per client.
     // Each row keyed by the texts of the key fields joined with "|".
-    std::map<std::string, std::map<int, Cell>> Report(const std::vector<int>& ids, const std::vector<int>& keys,
-                                                      const std::vector<int>& grouping = {}) {
+    std::map<std::string, std::map<int, Cell>>
+    Report(const std::vector<int>& ids, const std::vector<int>& keys, const std::vector<int>& grouping = {}) {
         CRFList catalogue;
         CRepBaseData data(nullptr, kStart, kEnd);
         CSimpleSelect select;
@@ -126,7 +129,8 @@ protected:
                 key += (key.empty() ? "" : "|") + catalogue.FindField(id)->GetDetValue().ToUtf8();
             auto& row = rows[key];
             for (CRepField* field : fields)
-                row[field->GetFieldID()] = {field->GetDetValue().ToUtf8(), field->GetGroupID(), field->GetValue()};
+                row[field->GetFieldID()] = {field->GetDetValue().ToUtf8(), field->GetGroupID(),
+                                            field->GetValue()};
         }
         return rows;
     }
@@ -140,8 +144,9 @@ TEST_F(RegisteredFieldsTest, ClientAttributesOneCaseTable) {
         int sex, birth;
         const char* aids;
     } clients[] = {
-        {u"AGE0", 1, 2011, nullptr},          {u"AGE75", 2, 1936, "2011-03-31"}, {u"AGEM1", 3, 2012, "2011-04-01"},
-        {u"AGEM2", 8, 2013, "0000-00-00"},    {u"NOYEAR", 9, 0, nullptr},        {u"SEX5", 5, 1981, nullptr},
+        {u"AGE0", 1, 2011, nullptr},       {u"AGE75", 2, 1936, "2011-03-31"},
+        {u"AGEM1", 3, 2012, "2011-04-01"}, {u"AGEM2", 8, 2013, "0000-00-00"},
+        {u"NOYEAR", 9, 0, nullptr},        {u"SEX5", 5, 1981, nullptr},
         {u"OLD`7", 1, 1990, nullptr},
     };
     std::map<std::u16string, int> ids;
@@ -149,7 +154,8 @@ TEST_F(RegisteredFieldsTest, ClientAttributesOneCaseTable) {
         const int id = Client(c.code, c.sex, c.birth);
         ids[c.code] = id;
         if (c.aids != nullptr)
-            Run(u"UPDATE clientdata SET dAIDSCenterDate='" + CString::FromUtf8(c.aids) + u"' WHERE ROWID=" + Num(id));
+            Run(u"UPDATE clientdata SET dAIDSCenterDate='" + CString::FromUtf8(c.aids) + u"' WHERE ROWID=" +
+                Num(id));
         Visit(id, "2011-01-10");
     }
     Visit(ids[u"OLD`7"], "2010-12-01"); // came before the period
@@ -158,12 +164,13 @@ TEST_F(RegisteredFieldsTest, ClientAttributesOneCaseTable) {
     Attributes(ids[u"AGEM1"], 0, 0, 0, 0, 0);
     Drugs(ids[u"AGE0"], 300, 301, 3);
     Drugs(ids[u"AGE75"], kSyringe, 0, 0); // a directory row that is no drug
-    Run(u"INSERT INTO healthstatus (nClientID,nDisease,nStatus,nTreatmentStartDate) VALUES (" + Num(ids[u"AGE0"]) +
-        u",1,5,2005),(" + Num(ids[u"AGE0"]) + u",3,8,0)");
+    Run(u"INSERT INTO healthstatus (nClientID,nDisease,nStatus,nTreatmentStartDate) VALUES (" +
+        Num(ids[u"AGE0"]) + u",1,5,2005),(" + Num(ids[u"AGE0"]) + u",3,8,0)");
 
-    const std::vector<int> fields = {kOldCode, kClientCode, kAgeGroup, kAgeGroup2, kSex, kNew, kRegular,
-                                     kDrugMain, kDrugSec, kDrugFreq, kMarital, kART, kAIDS, kRisk, kRisk2,
-                                     kChildCount, kTreatmentYear, 0x20000101, 0x20000102, 0x20000104, 0x20000308};
+    const std::vector<int> fields = {
+        kOldCode,  kClientCode, kAgeGroup,      kAgeGroup2, kSex,       kNew,       kRegular,
+        kDrugMain, kDrugSec,    kDrugFreq,      kMarital,   kART,       kAIDS,      kRisk,
+        kRisk2,    kChildCount, kTreatmentYear, 0x20000101, 0x20000102, 0x20000104, 0x20000308};
     ClipOption clip(0);
     const auto rows = Report(fields, {kOldCode});
     const struct {
@@ -240,7 +247,8 @@ TEST_F(RegisteredFieldsTest, FieldsTitlesAndCataloguePlaces) {
         {kVisits, "Котактов", 0x2000001, rfuDetailed | rfuSumCols, "num"},
         {kTown, "*Город оказания услуг", 0x2000005, rfuSumRows | rfuDetailed | rfuGroup, "cent"},
         {kRegion, "*Область оказания услуг", 0x2000005, rfuSumRows | rfuDetailed | rfuGroup, "d"},
-        {kFirstPointType, "Тип первого ПОУ, на который пришел клиент", 0x2000005, rfuSumRows | rfuDetailed, "cent"},
+        {kFirstPointType, "Тип первого ПОУ, на который пришел клиент", 0x2000005, rfuSumRows | rfuDetailed,
+         "cent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -262,14 +270,15 @@ TEST_F(RegisteredFieldsTest, FieldsTitlesAndCataloguePlaces) {
         if (id < 0x2000000 || (id & 0xFF000000) == 0x20000000)
             order.push_back(id);
     }
-    std::vector<int> expected = {kAgeGroup, kAgeGroup2, kChildCount, kClientCode, kSex, kOldCode, kClients,
-                                 kClientsProc, kWomen, kTrans, kMen, kUnique, kUniqueProc, kRegular, kNew,
-                                 kDrugMain, kDrugSec, kDrugFreq, kTreatmentYear};
+    std::vector<int> expected = {kAgeGroup, kAgeGroup2, kChildCount,  kClientCode,   kSex,
+                                 kOldCode,  kClients,   kClientsProc, kWomen,        kTrans,
+                                 kMen,      kUnique,    kUniqueProc,  kRegular,      kNew,
+                                 kDrugMain, kDrugSec,   kDrugFreq,    kTreatmentYear};
     for (int disease = 1; disease <= 5; ++disease)
         for (int state : {1, 2, 4, 8})
             expected.push_back(0x20000000 | disease << 8 | state);
-    for (int id : {kMarital, kART, kPoint, kPointType, kTown, kRegion, kOrg, kFirstPoint, kFirstPointType, kAIDS,
-                   kRisk, kRisk2, kVisits})
+    for (int id : {kMarital, kART, kPoint, kPointType, kTown, kRegion, kOrg, kFirstPoint, kFirstPointType,
+                   kAIDS, kRisk, kRisk2, kVisits})
         expected.push_back(id);
     EXPECT_EQ(order, expected);
     // The rows page has every field that groups summary rows; the folders without any stay off it.
@@ -298,8 +307,8 @@ TEST_F(RegisteredFieldsTest, ClientsCountOnceInEachLineTheyFallUnder) {
     Visit(b2, "2011-03-01", kSyringe, 2, kPoint1);
     Visit(c, "2011-03-05", kSyringe, 1, kPoint2);
     Visit(d, "2011-03-06", kSyringe, 1, kPoint2);
-    const std::vector<int> columns = {kPoint, kOldCode, kClients, kClientsProc, kMen, kWomen, kTrans, kUnique, kUniqueProc,
-                                      kVisits};
+    const std::vector<int> columns = {kPoint, kOldCode, kClients, kClientsProc, kMen,
+                                      kWomen, kTrans,   kUnique,  kUniqueProc,  kVisits};
     // Summary cells: distinct non-zero values of the distinct fields, sums of the others.
     std::map<std::string, std::map<int, std::set<double>>> distinct;
     std::map<std::string, std::map<int, double>> sums;
@@ -433,11 +442,13 @@ TEST_F(RegisteredFieldsTest, PlacesTownsAndRegions) {
     const struct {
         int point, town, kind;
         const char* name;
-    } points[] = {{111, 5, 999, "ПОУ регион"}, {112, 50, 7, "ПОУ цепь"}, {113, 71, 55, "ПОУ длинная"},
+    } points[] = {{111, 5, 999, "ПОУ регион"},
+                  {112, 50, 7, "ПОУ цепь"},
+                  {113, 71, 55, "ПОУ длинная"},
                   {114, 80, 1, "ПОУ кольцо"}};
     for (const auto& p : points) {
-        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES (" + Num(p.point) + u",1,0,'" +
-            CString::FromUtf8(p.name) + u"'," + Num(p.kind) + u"," + Num(p.town) + u")");
+        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nTown) VALUES (" + Num(p.point) +
+            u",1,0,'" + CString::FromUtf8(p.name) + u"'," + Num(p.kind) + u"," + Num(p.town) + u")");
         app.m_points.AddElement(p.point)->value = u"ПОУ";
     }
     Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType) VALUES (115,1,1,'Папка ПОУ',1)");
@@ -452,8 +463,8 @@ TEST_F(RegisteredFieldsTest, PlacesTownsAndRegions) {
 
     ClipOption clip(0);
     const auto rows =
-        Report({kOldCode, kPoint, kPointType, kTown, kRegion, kOrg, kFirstPoint, kFirstPointType}, {kOldCode, kPoint},
-               {kTown});
+        Report({kOldCode, kPoint, kPointType, kTown, kRegion, kOrg, kFirstPoint, kFirstPointType},
+               {kOldCode, kPoint}, {kTown});
     const struct {
         const char* row;
         int field;

@@ -175,7 +175,8 @@ protected:
         ExpectDrawnWindowSound(main->m_hWnd);
         CString body;
         html.GetBrowserHTML(body);
-        for (const char16_t* block : {u"Документы, которые были добавлены или удалены", u"Документы, которые были изменены"})
+        for (const char16_t* block :
+             {u"Документы, которые были добавлены или удалены", u"Документы, которые были изменены"})
             EXPECT_GE(body.Find(block), 0) << CString(block).ToUtf8();
         EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), RGB(0x99, 0xCC, 0xFF)), 0);
         EXPECT_TRUE(
@@ -362,7 +363,8 @@ LRESULT CALLBACK RecordShow(int nCode, WPARAM wParam, LPARAM lParam) {
                 shown.button = text;
             }
             RECT tree{};
-            if (HWND hTree = GetDlgItem(hView, IDC_COMPARE_TREE); hTree != nullptr && GetWindowRect(hTree, &tree))
+            if (HWND hTree = GetDlgItem(hView, IDC_COMPARE_TREE);
+                hTree != nullptr && GetWindowRect(hTree, &tree))
                 shown.treeWidth = tree.right - tree.left;
         }
         g_pShown->push_back(shown);

@@ -123,19 +123,19 @@ protected:
     // The next pop-up's items are written down and the command answered.
     // With a picture name the open menu over the dialog is saved too.
     void Answer(UINT nCommand, const char* pszPicture = nullptr) {
-        platform::test::ScriptModal(
-            platform::test::kModalPopupMenu,
-            [this, nCommand, pszPicture](platform::test::ModalContext& c) -> INT_PTR {
-                auto* details = static_cast<platform::test::MenuLoopDetails*>(c.details);
-                shown = MenuTexts(details->menu);
-                if (pszPicture != nullptr) {
-                    Settle();
-                    ExpectDrawnWindowSound(host.m_hWnd);
-                    EXPECT_TRUE(platform::SaveTopLevelWindowWithPopupsPng(
-                        host.m_hWnd, (OutputFolder() / pszPicture).string().c_str()));
-                }
-                return static_cast<INT_PTR>(nCommand);
-            });
+        platform::test::ScriptModal(platform::test::kModalPopupMenu,
+                                    [this, nCommand, pszPicture](platform::test::ModalContext& c) -> INT_PTR {
+                                        auto* details =
+                                            static_cast<platform::test::MenuLoopDetails*>(c.details);
+                                        shown = MenuTexts(details->menu);
+                                        if (pszPicture != nullptr) {
+                                            Settle();
+                                            ExpectDrawnWindowSound(host.m_hWnd);
+                                            EXPECT_TRUE(platform::SaveTopLevelWindowWithPopupsPng(
+                                                host.m_hWnd, (OutputFolder() / pszPicture).string().c_str()));
+                                        }
+                                        return static_cast<INT_PTR>(nCommand);
+                                    });
     }
     void Click(UINT nID) {
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),

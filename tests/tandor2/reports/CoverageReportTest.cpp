@@ -66,7 +66,9 @@ public:
 // A connection whose report statements the server refuses.
 class RefusingMySQL : public CxMySQL {
 public:
-    CxResult QueryStreamed(LPCTSTR) override { return CxMySQL::QueryStreamed(u"SELECT nothing FROM nowhere"); }
+    CxResult QueryStreamed(LPCTSTR) override {
+        return CxMySQL::QueryStreamed(u"SELECT nothing FROM nowhere");
+    }
 };
 
 using coveragesummary::SumLine;
@@ -457,11 +459,26 @@ TEST_F(CoverageReportTest, FiltersLimitTheRowsAndSayHowInTheNotes) {
         const char16_t* note;
     } cases[] = {
         {"no filter", -1, false, 0, "", {"4", "72"}, nullptr},
-        {"project 1 exactly", 1, true, 0, "", {"4", "22"},
+        {"project 1 exactly",
+         1,
+         true,
+         0,
+         "",
+         {"4", "22"},
          u"Обработаны только ведомости по проекту <b>Профилактика</b>. Точное соответствие"},
-        {"project 1 partly", 1, false, 0, "", {"4", "72"},
+        {"project 1 partly",
+         1,
+         false,
+         0,
+         "",
+         {"4", "72"},
          u"Обработаны только ведомости по проекту <b>Профилактика</b>. Частичное соответствие"},
-        {"the second worker", -1, false, kWorker2, "Петров <b>", {"1", "50"},
+        {"the second worker",
+         -1,
+         false,
+         kWorker2,
+         "Петров <b>",
+         {"1", "50"},
          u"Показаны только визиты к социальному работнику <b>Петров &lt;b&gt;</b>"},
     };
     for (const auto& c : cases) {
@@ -645,11 +662,12 @@ TEST_F(CoverageReportTest, PicturesOfTheDetailedTableAndOfAMonthlySplit) {
     {
         CString body;
         html.GetBrowserHTML(body);
-        for (const char16_t* text : {u"BB22", u"Мужской", u"2 и старше", u"Неизвестно", u"ПОУ 1", u"ПОУ 2", u"100.00"})
+        for (const char16_t* text :
+             {u"BB22", u"Мужской", u"2 и старше", u"Неизвестно", u"ПОУ 1", u"ПОУ 2", u"100.00"})
             EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
     }
-    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
-                                                 (folder / "tandor2-coverage-detailed.png").string().c_str()));
+    EXPECT_TRUE(platform::web::SaveEnginePicture(
+        *html.GetEngine(), (folder / "tandor2-coverage-detailed.png").string().c_str()));
 
     report.preset.PeriodMode = 1;
     SetList(report.preset.SumRows, {kSex});
@@ -666,7 +684,8 @@ TEST_F(CoverageReportTest, PicturesOfTheDetailedTableAndOfAMonthlySplit) {
     {
         CString body;
         html.GetBrowserHTML(body);
-        for (const char16_t* text : {u"01.01.2011-31.01.2011", u"01.02.2011-28.02.2011", u"01.03.2011-31.03.2011"})
+        for (const char16_t* text :
+             {u"01.01.2011-31.01.2011", u"01.02.2011-28.02.2011", u"01.03.2011-31.03.2011"})
             EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
     }
     EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),

@@ -42,7 +42,8 @@ std::string Between(const std::string& text, const std::string& from, const std:
     if (start == std::string::npos)
         return "<none>";
     const size_t end = text.find(to, start + from.size());
-    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+    return text.substr(start + from.size(),
+                       end == std::string::npos ? std::string::npos : end - start - from.size());
 }
 
 const std::string kPoshRow = "<tr><td style='writing-mode: tb-rl;'>";
@@ -142,27 +143,31 @@ protected:
     }
     void Point(int nID, const char16_t* name) {
         CString sql;
-        sql.Format(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
-                   u"VALUES (%d,0,0,'%s',1,1,0,0,0)",
-                   nID, name);
+        sql.Format(
+            u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown) "
+            u"VALUES (%d,0,0,'%s',1,1,0,0,0)",
+            nID, name);
         Run(sql);
     }
     // A client and his latest dated row; a type of -1 gives him none.
     void Client(int nID, int nType) {
         CString sql;
-        sql.Format(u"INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nEthnicity,dAIDSCenterDate,nReligion) "
-                   u"VALUES (%d,'c%d',0,0,'2000-01-01',0)",
-                   nID, nID);
+        sql.Format(
+            u"INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nEthnicity,dAIDSCenterDate,nReligion) "
+            u"VALUES (%d,'c%d',0,0,'2000-01-01',0)",
+            nID, nID);
         Run(sql);
         if (nType == -1)
             return;
-        sql.Format(u"INSERT INTO clientdatachanges (nClientID,nLastLinkID,dDate,nClientType,nChildCount,nMarital,"
-                   u"bOnART) VALUES (%d,%d,'2000-01-01',%d,0,0,0)",
-                   nID, nID, nType);
+        sql.Format(
+            u"INSERT INTO clientdatachanges (nClientID,nLastLinkID,dDate,nClientType,nChildCount,nMarital,"
+            u"bOnART) VALUES (%d,%d,'2000-01-01',%d,0,0,0)",
+            nID, nID, nType);
         Run(sql);
     }
     // One statement a day from the first day given, the client on each.
-    void Visits(int nClient, int nPoint, const char* pszFirstDay, int nDays, int nProject = 1, int nItems = 1) {
+    void Visits(int nClient, int nPoint, const char* pszFirstDay, int nDays, int nProject = 1,
+                int nItems = 1) {
         for (int i = 0; i < nDays; ++i) {
             CString sql;
             sql.Format(u"INSERT INTO dailyreport (dDate,nWorkPlace,nGroupID,bIsFolder,nProject) VALUES "
@@ -170,8 +175,8 @@ protected:
                        CString::FromUtf8(pszFirstDay).GetString(), i, nPoint, nProject);
             const int nReport = Insert(sql);
             for (int item = 0; item < nItems; ++item) {
-                sql.Format(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (%d,%d,%d,1)", nReport,
-                           nClient, 100 + item);
+                sql.Format(u"INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (%d,%d,%d,1)",
+                           nReport, nClient, 100 + item);
                 Run(sql);
             }
         }
@@ -187,8 +192,8 @@ protected:
     // The report's shown page drawn by the HTML engine in a window of its own: the engine does not
     // draw inside a report window offscreen. The texts must be on the page shown and the colour
     // among the picture's pixels.
-    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName, const std::vector<const char16_t*>& texts,
-                     COLORREF colour) {
+    bool PagePicture(CReport* view, LPCWSTR pszShown, const char* pszName,
+                     const std::vector<const char16_t*>& texts, COLORREF colour) {
         // The report window as it shows the page built.
         ExpectDrawnWindowSound(main->m_hWnd);
         const CString page = view->GetHTMLCtrl()->GetLastHTML();
@@ -217,7 +222,8 @@ protected:
                 for (const char16_t* text : texts)
                     EXPECT_GE(body.Find(text), 0) << CString(text).ToUtf8();
                 if (html.GetEngine() != nullptr) {
-                    EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), colour), 0) << std::hex << colour;
+                    EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), colour), 0)
+                        << std::hex << colour;
                 }
                 bSaved = bLoaded && html.GetEngine() != nullptr &&
                          platform::web::SaveEnginePicture(*html.GetEngine(),
@@ -236,8 +242,8 @@ protected:
     };
     std::string Build(CRaspredelenieVisitov_View* view, const Options& o) {
         CRaspredelenieVisitov& dialog = view->GetDialog();
-        auto* pFrom =
-            dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(dialog.GetDlgItem(IDC_REPORT_FROMDATE)->m_hWnd));
+        auto* pFrom = dynamic_cast<CDateTimeCtrl*>(
+            CWnd::FromHandlePermanent(dialog.GetDlgItem(IDC_REPORT_FROMDATE)->m_hWnd));
         EXPECT_NE(pFrom, nullptr);
         if (pFrom != nullptr)
             pFrom->SetTime(COleDateTime(o.y, o.m, o.d, 0, 0, 0));
@@ -273,7 +279,8 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
     Point(1, u"Бета");
     Point(2, u"Альфа");
     Point(3, u"Альфа`2"); // another organisation's point of the same name
-    for (const auto& [id, type] : std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 3}, {6, 4}, {7, -1}})
+    for (const auto& [id, type] :
+         std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 3}, {6, 4}, {7, -1}})
         Client(id, type);
     Visits(1, 1, "2024-03-05", 1, 1, 2); // two items on one statement are one visit
     Visits(1, 1, "2024-02-29", 1);
@@ -295,9 +302,9 @@ TEST_F(DialogReportsTest, DistributionCountsClientsByVisitsPerGroupAndPoint) {
         Options options;
         std::vector<std::string> rows;
     } cases[] = {
-        {"the month, all points", {2024, 3, 17},
-         {all + " ПИН[0,1,1,1,0,0,0,2] " + sr + "[0,0,1,0,0,0,0,0]"}},
-        {"per point in name order", {2024, 3, 1, -1, true},
+        {"the month, all points", {2024, 3, 17}, {all + " ПИН[0,1,1,1,0,0,0,2] " + sr + "[0,0,1,0,0,0,0,0]"}},
+        {"per point in name order",
+         {2024, 3, 1, -1, true},
          {all + " ПИН[0,1,1,1,0,0,0,2] " + sr + "[0,0,1,0,0,0,0,0]",
           "Альфа: ПИН[0,0,1,1,0,0,0,0] " + sr + "[0,0,1,0,0,0,0,0]",
           "Альфа`2: ПИН[0,0,0,0,0,0,0,1] " + sr + "[0,0,0,0,0,0,0,0]",
@@ -346,11 +353,14 @@ TEST_F(DialogReportsTest, DistributionCountsStatementGivesThePerPointStatementsR
     const auto before = [&](int nProject) {
         Run(u"DROP TEMPORARY TABLE IF EXISTS t1");
         Run(u"CREATE TEMPORARY TABLE t1 AS SELECT dailyreport.nWorkPlace,dailyvisits.nClientID,1 AS nCount,"
-            u"clientdatachanges.nClientType FROM dailyvisits JOIN clientdata ON clientdata.ROWID=dailyvisits.nClientID "
+            u"clientdatachanges.nClientType FROM dailyvisits JOIN clientdata ON "
+            u"clientdata.ROWID=dailyvisits.nClientID "
             u"JOIN dailyreport ON dailyreport.ROWID=dailyvisits.nReportID LEFT JOIN clientdatachanges ON "
             u"clientdatachanges.nLastLinkID=dailyvisits.nClientID JOIN chosen AS Filter ON "
-            u"Filter.ROWID=dailyreport.nWorkPlace WHERE dailyreport.dDate BETWEEN '2024-03-01' AND '2024-03-31'" +
-            (nProject == -1 ? CString() : u" AND dailyreport.nProject=" + CString(std::to_string(nProject).c_str())) +
+            u"Filter.ROWID=dailyreport.nWorkPlace WHERE dailyreport.dDate BETWEEN '2024-03-01' AND "
+            u"'2024-03-31'" +
+            (nProject == -1 ? CString()
+                            : u" AND dailyreport.nProject=" + CString(std::to_string(nProject).c_str())) +
             u" GROUP BY dailyreport.ROWID,dailyvisits.nClientID");
         Rows rows;
         std::vector<std::string> points{"-1"};
@@ -358,10 +368,9 @@ TEST_F(DialogReportsTest, DistributionCountsStatementGivesThePerPointStatementsR
                                    u"dir.ROWID=t1.nWorkPlace GROUP BY dir.ROWID ORDER BY dir.cString"))
             points.push_back(row[2].value_or("NULL"));
         for (const std::string& point : points)
-            for (const auto& row :
-                 Run(CString::FromUtf8("SELECT LEAST(SUM(nCount),7),IFNULL(nClientType,0) FROM t1" +
-                                       (point == "-1" ? std::string() : " WHERE nWorkPlace=" + point) +
-                                       " GROUP BY nClientID")))
+            for (const auto& row : Run(CString::FromUtf8(
+                     "SELECT LEAST(SUM(nCount),7),IFNULL(nClientType,0) FROM t1" +
+                     (point == "-1" ? std::string() : " WHERE nWorkPlace=" + point) + " GROUP BY nClientID")))
                 ++rows[{point, row[1].value_or(""), row[0].value_or("")}];
         return std::pair{rows, points};
     };
@@ -467,7 +476,8 @@ TEST_F(DialogReportsTest, DistributionEndsOnTheFailingStatement) {
     ASSERT_NE(view, nullptr);
     Run(u"DROP TABLE dailyvisits");
     // One statement counts every row, with or without the per-point rows.
-    for (const auto& [bDetailed, statement] : {std::pair{true, "WITH ROLLUP"}, std::pair{false, "COUNT(*) AS nClients"}}) {
+    for (const auto& [bDetailed, statement] :
+         {std::pair{true, "WITH ROLLUP"}, std::pair{false, "COUNT(*) AS nClients"}}) {
         const std::string page = Build(view, {2024, 3, 1, -1, bDetailed});
         EXPECT_NE(page.find(statement), std::string::npos) << page;
         EXPECT_NE(page.find("dailyvisits"), std::string::npos);
@@ -509,9 +519,10 @@ TEST_F(DialogReportPictureTest, DistributionPicture) {
     ASSERT_EQ(rows.size(), 3u) << page;
     EXPECT_EQ(rows[1].substr(0, rows[1].find(':')), "Альфа");
     EXPECT_EQ(rows[2].substr(0, rows[2].find(':')), "Бета");
-    EXPECT_TRUE(PagePicture(view, u"Бета", "tandor2-visit-distribution.png",
-                            {u"Все пункты предоставления услуг", u"Альфа", u"ПИН", u"СР &amp; &lt;ЛГБТ&gt;", u"&gt;=7"},
-                            RGB(0x95, 0xb3, 0xd7)));
+    EXPECT_TRUE(PagePicture(
+        view, u"Бета", "tandor2-visit-distribution.png",
+        {u"Все пункты предоставления услуг", u"Альфа", u"ПИН", u"СР &amp; &lt;ЛГБТ&gt;", u"&gt;=7"},
+        RGB(0x95, 0xb3, 0xd7)));
 }
 
 TEST_F(DialogReportPictureTest, BlankFormPicture) {
@@ -527,8 +538,8 @@ TEST_F(DialogReportPictureTest, BlankFormPicture) {
     // The header cells in their order after the client code, the escaped name as text; the lines black.
     const std::string page = CString(view->m_html.GetString()).ToUtf8();
     size_t at = page.find("Код клиента");
-    for (const char* caption : {"Шприц<br>1 мл", "Игла", "Салфетка", "Презерватив", "&lt;Буклет&gt;",
-                                "ВИЧ<br>Проконсультирован"}) {
+    for (const char* caption :
+         {"Шприц<br>1 мл", "Игла", "Салфетка", "Презерватив", "&lt;Буклет&gt;", "ВИЧ<br>Проконсультирован"}) {
         const size_t next = page.find(caption, at);
         EXPECT_NE(next, std::string::npos) << caption << "\n" << page;
         at = next == std::string::npos ? at : next;
@@ -546,16 +557,24 @@ TEST(VisitDistributionDiagramTest, StepsLabelsBarsAndNumbers) {
         int nLargest;
         std::vector<std::string> rows;
     } cases[] = {
-        {"largest 45: step 5", {0, 12, 0, 0, 0, 0, 0, 45}, 45,
-         {"50:.......(45)", "45:.......B", "40:.......B", "35:.......B", "30:.......B", "25:.......B", "20:.......B",
-          "15:.(12).....B", "10:.B.....B", "5:.B.....B"}},
-        {"largest 5: step 1", {0, 5, 0, 2, 0, 0, 0, 0}, 5,
+        {"largest 45: step 5",
+         {0, 12, 0, 0, 0, 0, 0, 45},
+         45,
+         {"50:.......(45)", "45:.......B", "40:.......B", "35:.......B", "30:.......B", "25:.......B",
+          "20:.......B", "15:.(12).....B", "10:.B.....B", "5:.B.....B"}},
+        {"largest 5: step 1",
+         {0, 5, 0, 2, 0, 0, 0, 0},
+         5,
          {"10:........", "9:........", "8:........", "7:........", "6:.(5)......", "5:.B......", "4:.B......",
           "3:.B.(2)....", "2:.B.B....", "1:.B.B...."}},
-        {"own scale: the diagram's largest", {0, 0, 18, 0, 0, 0, 0, 0}, -1,
-         {"20:..(18).....", "18:..B.....", "16:..B.....", "14:..B.....", "12:..B.....", "10:..B.....", "8:..B.....",
-          "6:..B.....", "4:..B.....", "2:..B....."}},
-        {"nothing counted", {}, -1,
+        {"own scale: the diagram's largest",
+         {0, 0, 18, 0, 0, 0, 0, 0},
+         -1,
+         {"20:..(18).....", "18:..B.....", "16:..B.....", "14:..B.....", "12:..B.....", "10:..B.....",
+          "8:..B.....", "6:..B.....", "4:..B.....", "2:..B....."}},
+        {"nothing counted",
+         {},
+         -1,
          {"10:........", "9:........", "8:........", "7:........", "6:........", "5:........", "4:........",
           "3:........", "2:........", "1:........"}},
     };
@@ -572,18 +591,20 @@ TEST(VisitDistributionDiagramTest, StepsLabelsBarsAndNumbers) {
                             "width=30>&gt;=7</td></tr></table>"),
                   std::string::npos)
             << c.name;
-        EXPECT_EQ(html.rfind("<table style='border-collapse:collapse;border:none;font-size:8pt' cellpadding=0 "
-                             "cellspacing=0 border=0><tr><td>&nbsp;</td><td colspan=8 "
-                             "style='font-size:11pt;font-weight:bold'>",
-                             0),
-                  0u)
+        EXPECT_EQ(
+            html.rfind("<table style='border-collapse:collapse;border:none;font-size:8pt' cellpadding=0 "
+                       "cellspacing=0 border=0><tr><td>&nbsp;</td><td colspan=8 "
+                       "style='font-size:11pt;font-weight:bold'>",
+                       0),
+            0u)
             << c.name;
     }
 }
 
 TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
     CRaspredelenieVisitov::Counts counts;
-    for (const auto& [value, bit] : std::vector<std::pair<int, long>>{{1, 1}, {7, 1}, {9, 1}, {30, 1}, {3, 2}, {1, 1}})
+    for (const auto& [value, bit] :
+         std::vector<std::pair<int, long>>{{1, 1}, {7, 1}, {9, 1}, {30, 1}, {3, 2}, {1, 1}})
         CRaspredelenieVisitov::AddToBucket(counts, value, bit);
     CRaspredelenieVisitov::AddToBucket(counts, 12, 2, 4);
     EXPECT_EQ(counts, (CRaspredelenieVisitov::Counts{{1, {{1, 2}, {7, 3}}}, {2, {{3, 1}, {7, 4}}}}));
@@ -591,13 +612,20 @@ TEST(VisitDistributionDiagramTest, BucketsCutAtSevenPerBit) {
 
 // The header of the blank form: three rows of two labelled lines.
 const std::string kBlankHeader =
-    "<table><tr><td>Организация<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Пункт предоставления услуг<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 2<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "<tr><td>Дата<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td>"
-    "<td>Социальный работник 3<span style='display:inline-block;border-bottom:1px solid black;width:10cm'>&nbsp;</span></td></tr>"
-    "</table><br><br><table style='border-collapse:collapse;border:1px solid black'><tr><td style='border:1px "
+    "<table><tr><td>Организация<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Пункт предоставления услуг<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 2<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td></tr>"
+    "<tr><td>Дата<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td>"
+    "<td>Социальный работник 3<span style='display:inline-block;border-bottom:1px solid "
+    "black;width:10cm'>&nbsp;</span></td></tr>"
+    "</table><br><br><table style='border-collapse:collapse;border:1px solid black'><tr><td "
+    "style='border:1px "
     "solid black;width:10cm'>Код клиента</td>";
 const std::string kBlankCell = "<td style='border:1px solid black'>&nbsp;</td>";
 
@@ -609,7 +637,10 @@ TEST(BlankFormTest, ColumnsShareTheWidthUnderTheirCaptionsOverThirtyRows) {
         size_t columns;
     } cases[] = {
         {"no captions: ten empty ones", {}, "2.100000", 10},
-        {"seven captions", {u"Шприц", u"Игла", u"Спирт", u"Бинт", u"Вата", u"Тест", u"&lt;Б&gt;"}, "3.000000", 7},
+        {"seven captions",
+         {u"Шприц", u"Игла", u"Спирт", u"Бинт", u"Вата", u"Тест", u"&lt;Б&gt;"},
+         "3.000000",
+         7},
         {"one caption", {u"Шприц<br>1 мл"}, "21.000000", 1},
     };
     for (const Case& c : cases) {
@@ -623,7 +654,8 @@ TEST(BlankFormTest, ColumnsShareTheWidthUnderTheirCaptionsOverThirtyRows) {
         EXPECT_EQ(html.rfind(kBlankHeader, 0), 0u) << c.name << "\n" << html;
         std::string captions;
         for (size_t i = 0; i < c.columns; ++i)
-            captions += "<td style='border:1px solid black;width:" + c.width + "cm;' align=center valign=middle>" +
+            captions += "<td style='border:1px solid black;width:" + c.width +
+                        "cm;' align=center valign=middle>" +
                         (c.captions.empty() ? std::string() : CString(c.captions[i]).ToUtf8()) + "</td>";
         std::string row = "<tr>" + kBlankCell;
         for (size_t i = 0; i < c.columns; ++i)
@@ -646,7 +678,8 @@ TEST_F(DialogReportsTest, TheReportsRegisterTheirLinksAndHandPrintToTheirDialog)
         CRuntimeClass* view;
         const char16_t* title;
     } cases[] = {
-        {u"opendoc:CRaspredelenieVisitov_View", RUNTIME_CLASS(CRaspredelenieVisitov_View), u"Распределение визитов"},
+        {u"opendoc:CRaspredelenieVisitov_View", RUNTIME_CLASS(CRaspredelenieVisitov_View),
+         u"Распределение визитов"},
         {u"opendoc:CRepQoltr_View", RUNTIME_CLASS(CRepQoltr_View), u"Отчет для QOLT"},
         {u"opendoc:CRepPrintTemplate_View", RUNTIME_CLASS(CRepPrintTemplate_View), u"Трафарет"},
     };
@@ -692,7 +725,8 @@ TEST_F(DialogReportsTest, TheParameterPagesShowWholeDatesAndOpenOrganisationsOnt
         {"the quarterly form's last day", &qolt->GetDialog(), IDC_REPORT_TODATE},
     };
     for (const auto& f : fields) {
-        auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(f.dialog->GetDlgItem(f.nID)->m_hWnd));
+        auto* pDate =
+            dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(f.dialog->GetDlgItem(f.nID)->m_hWnd));
         ASSERT_NE(pDate, nullptr) << f.name;
         pDate->SetDate(CxOleDateTime(2025, 9, 30, 0, 0, 0));
         CFlatEdit* pEdit = pDate->GetEditControl();
@@ -719,7 +753,8 @@ TEST_F(DialogReportsTest, TheParameterPagesShowWholeDatesAndOpenOrganisationsOnt
     int x = -1;
     for (int at = 0; at < label.left && x < 0; ++at) {
         UINT flags = 0;
-        if (tree.HitTest(CPoint(at, label.CenterPoint().y), &flags) == hOrg && (flags & TVHT_ONITEMBUTTON) != 0)
+        if (tree.HitTest(CPoint(at, label.CenterPoint().y), &flags) == hOrg &&
+            (flags & TVHT_ONITEMBUTTON) != 0)
             x = at;
     }
     ASSERT_GE(x, 0) << "no button opens the organisation";

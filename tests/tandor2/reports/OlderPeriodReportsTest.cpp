@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace periodreportstest {
 
 class OlderPeriodReportsTest : public PeriodReportsFixture {
@@ -27,7 +26,9 @@ protected:
         doc->OnInitHTML(doc->m_html);
         return doc;
     }
-    static CxOleDateTime Date(int year, int month, int day) { return CxOleDateTime(year, month, day, 0, 0, 0); }
+    static CxOleDateTime Date(int year, int month, int day) {
+        return CxOleDateTime(year, month, day, 0, 0, 0);
+    }
     // The line titled so under the top line titled so.
     static CxTabLine* Under(CxTabLineRoot& tree, const CString& parent, const CString& title) {
         CxTabLine* found = nullptr;
@@ -56,8 +57,10 @@ protected:
         return cell != nullptr ? cell->dTotal : 0;
     }
     void RedirectsTable() {
-        Run(u"CREATE TABLE dailyredirects (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT, nVedID "
-            u"INT DEFAULT 0, nItem INT, nCount INT, nConsultKey TINYINT UNSIGNED, nRegionDataID INT DEFAULT 0)");
+        Run(u"CREATE TABLE dailyredirects (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT, "
+            u"nVedID "
+            u"INT DEFAULT 0, nItem INT, nCount INT, nConsultKey TINYINT UNSIGNED, nRegionDataID INT DEFAULT "
+            u"0)");
     }
     static CString Outcome(LONG v) { return EnumItemTitle(g_pConsAndDir.Get(), v); }
 };
@@ -221,7 +224,8 @@ TEST_F(OlderPeriodReportsTest, TheColouringGoesOnFromTheDrawingBefore) {
     Line(r, a, kConsultLawyer, 2 | 8 | 16);
     auto doc = Build<CRepPeriodTandorConsDoc>(Date(2011, 1, 1), Date(2011, 1, 31));
     const std::vector<std::string> first = RowColours(doc->m_html.GetString());
-    ASSERT_NE(std::find(first.begin(), first.end(), "d3d3d3"), first.end()) << CString(doc->m_html.GetString()).ToUtf8();
+    ASSERT_NE(std::find(first.begin(), first.end(), "d3d3d3"), first.end())
+        << CString(doc->m_html.GetString()).ToUtf8();
     std::vector<std::string> swapped;
     for (const std::string& colour : first)
         swapped.push_back(colour == "ffffff" ? "d3d3d3" : "ffffff");
@@ -256,12 +260,9 @@ TEST_F(OlderPeriodReportsTest, AReferralCountsWithoutCodeInAllThreeGroupsWithIts
         CString row;
         double male, noCode;
     } cases[] = {
-        {u"Консультация: тест, " + Outcome(2), 1, 0},
-        {u"Консультация: тест, " + Outcome(4), 1, 0},
-        {u"Консультация: тест, " + Outcome(8), 0, 3},
-        {u"Консультация: юрист, " + Outcome(2), 0, 1},
-        {u"Консультация: юрист, " + Outcome(4), 0, 0},
-        {u"Всего", 2, 4},
+        {u"Консультация: тест, " + Outcome(2), 1, 0},  {u"Консультация: тест, " + Outcome(4), 1, 0},
+        {u"Консультация: тест, " + Outcome(8), 0, 3},  {u"Консультация: юрист, " + Outcome(2), 0, 1},
+        {u"Консультация: юрист, " + Outcome(4), 0, 0}, {u"Всего", 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.ToUtf8());
@@ -269,11 +270,13 @@ TEST_F(OlderPeriodReportsTest, AReferralCountsWithoutCodeInAllThreeGroupsWithIts
         ASSERT_NE(pRow, nullptr);
         EXPECT_EQ(At(tab, pRow, Under(tab.GetCols(), u"По полу", u"Мужской")), c.male);
         for (const char16_t* group : {u"По полу", u"По возрастной группе", u"По уязвимой группе"})
-            EXPECT_EQ(At(tab, pRow, Under(tab.GetCols(), group, u"Без кода")), c.noCode) << CString(group).ToUtf8();
+            EXPECT_EQ(At(tab, pRow, Under(tab.GetCols(), group, u"Без кода")), c.noCode)
+                << CString(group).ToUtf8();
     }
     const auto rows = Titles(tab.GetRows());
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Шприц 1мл"), 0) << "materials are not consultations";
-    EXPECT_NE(CString(doc->m_html.GetString()).Find(u"<h2>Отчет за период по консультациям и перенаправлениям</h2>"),
+    EXPECT_NE(CString(doc->m_html.GetString())
+                  .Find(u"<h2>Отчет за период по консультациям и перенаправлениям</h2>"),
               -1);
     // The materials report has neither the referrals nor the consultations.
     auto materials = Build(Date(2011, 1, 1), Date(2011, 1, 31));
@@ -326,8 +329,8 @@ TEST_F(OlderPeriodReportsTest, AFailingStatementEndsOnTheErrorPageWithTheServers
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bCons);
         Run(c.change);
-        auto doc = c.bCons ? std::unique_ptr<CRepPeriodTandorDoc>(Build<CRepPeriodTandorConsDoc>(Date(2011, 1, 1),
-                                                                                                 Date(2011, 1, 31)))
+        auto doc = c.bCons ? std::unique_ptr<CRepPeriodTandorDoc>(
+                                 Build<CRepPeriodTandorConsDoc>(Date(2011, 1, 1), Date(2011, 1, 31)))
                            : Build(Date(2011, 1, 1), Date(2011, 1, 31));
         const CString page(doc->m_html.GetString());
         EXPECT_NE(page.Find(u"Возникла ошибка при формировании отчета"), -1) << page.ToUtf8();

@@ -192,8 +192,8 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
         EXPECT_TRUE(treebuttons::FirstItemOpens(*view->GetReportDialog()));
         // Both dates show whole: the to date's period button takes room from its text.
         for (UINT nID : {IDC_REPORT_FROMDATE, IDC_REPORT_TODATE}) {
-            auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(
-                CWnd::FromHandlePermanent(view->GetReportDialog()->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+            auto* pDate = dynamic_cast<CDateTimeEditCtrl*>(CWnd::FromHandlePermanent(
+                view->GetReportDialog()->GetDlgItem(static_cast<int>(nID))->m_hWnd));
             ASSERT_NE(pDate, nullptr);
             CWnd* pEdit = pDate->GetEditControl();
             ASSERT_NE(pEdit, nullptr);
@@ -239,7 +239,8 @@ TEST_F(PeriodReportWindowTest, BothReportsOpenFromTheMenuBuildExpandAndExport) {
             static const std::regex zebra("background-color:#(ffffff|d3d3d3)");
             return std::regex_replace(text, zebra, "background-color:zebra");
         };
-        EXPECT_NE(uncoloured(exported).find(uncoloured(expanded)), std::string::npos) << "the page's cells, as UTF-8";
+        EXPECT_NE(uncoloured(exported).find(uncoloured(expanded)), std::string::npos)
+            << "the page's cells, as UTF-8";
         EXPECT_NE(exported.find("charset=utf-8"), std::string::npos);
         view->GetParentFrame()->DestroyWindow();
         Settle();
@@ -269,8 +270,8 @@ TEST_F(PeriodReportWindowTest, TheWindowTitleFollowsTheModeOfTheBuild) {
         view->GetReportDialog()->CheckDlgButton(IDC_REPORT_PEOPLE, bPeople ? BST_CHECKED : BST_UNCHECKED);
         view->BuildHTML();
         Settle();
-        const CString expected = bPeople ? u"Отчет за период по материалам, людей"
-                                         : u"Отчет за период по материалам, материалов";
+        const CString expected =
+            bPeople ? u"Отчет за период по материалам, людей" : u"Отчет за период по материалам, материалов";
         EXPECT_EQ(view->GetDocument()->GetTitle(), expected);
         CString caption;
         view->GetParentFrame()->GetWindowText(caption);
@@ -319,7 +320,8 @@ protected:
         for (const char16_t* text : texts)
             EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
         EXPECT_GT(platform::web::CountEnginePixels(*html.GetEngine(), colour), 0) << std::hex << colour;
-        EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / picture).string().c_str()));
+        EXPECT_TRUE(
+            platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / picture).string().c_str()));
         html.DestroyWindow();
         owner.DestroyWindow();
     }
@@ -336,10 +338,17 @@ TEST_F(PeriodReportPictureTest, MaterialsExpandedOneLevelAndConsultationsWithThe
         const char* expandCol;
         const char* picture;
         std::vector<const char16_t*> texts; // the expanded lines and columns the picture shows
-        COLORREF colour; // the header's grey, the consultations' zebra
-    } cases[] = {{6714, "Шприц 1мл", "По полу", "tandor2-period-materials.png",
-                  {u"[-] Шприц 1мл", u"Мужской", u"Женский", u"[-] Презервативы"}, RGB(0xcc, 0xcc, 0xcc)},
-                 {6715, nullptr, "По возрастной группе", "tandor2-period-consultations.png",
+        COLORREF colour;                    // the header's grey, the consultations' zebra
+    } cases[] = {{6714,
+                  "Шприц 1мл",
+                  "По полу",
+                  "tandor2-period-materials.png",
+                  {u"[-] Шприц 1мл", u"Мужской", u"Женский", u"[-] Презервативы"},
+                  RGB(0xcc, 0xcc, 0xcc)},
+                 {6715,
+                  nullptr,
+                  "По возрастной группе",
+                  "tandor2-period-consultations.png",
                   {u"[-] По возрастной группе", u"18-29", u"30 и старше", u"Тест на ВИЧ, Направлен"},
                   RGB(0xd3, 0xd3, 0xd3)}};
     for (const auto& c : cases) {
@@ -379,8 +388,8 @@ TEST_F(PeriodReportPictureTest, OlderMaterialsReportExpanded) {
     Settle();
     for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
                                     std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 1, 31, 0, 0, 0)}}) {
-        auto* picker =
-            dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
+        auto* picker = dynamic_cast<CDateTimeCtrl*>(
+            CWnd::FromHandlePermanent(view->GetDlgItem(static_cast<int>(nID))->m_hWnd));
         ASSERT_NE(picker, nullptr);
         picker->SetTime(date);
     }
@@ -402,8 +411,8 @@ TEST_F(PeriodReportPictureTest, OlderMaterialsReportExpanded) {
     ExpectDrawnWindowSound(main->m_hWnd);
     view->GetParentFrame()->DestroyWindow();
     Settle();
-    Draw(page, "tandor2-period-older-materials.png", {u"Отчет за период по материалам", u"[-] Шприц 1мл", u"Мужской"},
-         RGB(0xcc, 0xcc, 0xcc));
+    Draw(page, "tandor2-period-older-materials.png",
+         {u"Отчет за период по материалам", u"[-] Шприц 1мл", u"Мужской"}, RGB(0xcc, 0xcc, 0xcc));
 }
 
 } // namespace periodreportwindowtest

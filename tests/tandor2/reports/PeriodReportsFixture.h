@@ -22,8 +22,10 @@ inline CString Lists() {
     CString lists = ReportDataFixture::DefaultLists();
     const int start = lists.Find(u"<AgeGroup>");
     const int end = lists.Find(u"</AgeGroup>") + 11;
-    return lists.Left(start) + u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/>"
-                               u"</AgeGroup>" + lists.Mid(end);
+    return lists.Left(start) +
+           u"<AgeGroup><Item ID='0' Name=''/><Item ID='18' Name=''/><Item ID='30' Name=''/>"
+           u"</AgeGroup>" +
+           lists.Mid(end);
 }
 
 // The expand ("+") or collapse ("-") link of a line in the page; empty when there is none.
@@ -90,7 +92,8 @@ protected:
             // An item may share its title with its type's line: the item is the one without children.
             if (pLine->GetTitle().value_or(CString()) == title &&
                 (found == nullptr || (found->GetSize() > 0 && pLine->GetSize() == 0))) {
-                EXPECT_TRUE(found == nullptr || found->GetSize() > 0) << "two lines titled " << title.ToUtf8();
+                EXPECT_TRUE(found == nullptr || found->GetSize() > 0)
+                    << "two lines titled " << title.ToUtf8();
                 found = pLine;
             }
         }

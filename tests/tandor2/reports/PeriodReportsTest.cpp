@@ -26,7 +26,8 @@ namespace periodreportstest {
 
 class PeriodReportsTest : public PeriodReportsFixture {
 protected:
-    template <class Dialog = CRUslugiMaterialy> std::unique_ptr<Dialog> Build(int fromMonth, int fromYear, bool bPeople) {
+    template <class Dialog = CRUslugiMaterialy>
+    std::unique_ptr<Dialog> Build(int fromMonth, int fromYear, bool bPeople) {
         auto dialog = std::make_unique<Dialog>();
         dialog->m_dtFrom = CxOleDateTime(fromYear, fromMonth, 1, 0, 0, 0);
         dialog->m_dtTo = CxOleDateTime(2011, 1, 31, 0, 0, 0);
@@ -81,8 +82,8 @@ TEST_F(PeriodReportsTest, MaterialsOfJanuaryInBothModes) {
         SCOPED_TRACE(c.bPeople ? "people" : "items");
         auto report = Build(1, 2011, c.bPeople);
         for (const Expected& e : c.cells)
-            EXPECT_EQ(Cell(*report, e.row, e.col), e.value) << CString(e.row).ToUtf8() << " / "
-                                                           << CString(e.col).ToUtf8();
+            EXPECT_EQ(Cell(*report, e.row, e.col), e.value)
+                << CString(e.row).ToUtf8() << " / " << CString(e.col).ToUtf8();
         // Consultations and services of the directory are not materials.
         const auto rows = Titles(report->m_pTab->GetRows());
         EXPECT_EQ(std::count(rows.begin(), rows.end(), "Консультация: тест"), 0);
@@ -98,7 +99,8 @@ TEST_F(PeriodReportsTest, ALineWrittenAfterABuildIsCountedByTheNext) {
     Materials();
     EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
     const CString lines =
-        CRepPeriodTables(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0)).GetVisitLinesTable();
+        CRepPeriodTables(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0))
+            .GetVisitLinesTable();
     EXPECT_EQ(Run(u"SHOW TABLES LIKE '" + lines + u"'").size(), 1u);
     EXPECT_EQ(Cell(*Build(1, 2011, false), u"Шприц 1мл", u"Женский"), 4);
     const int w = Client(u"W9", 2, 1990);
@@ -141,9 +143,10 @@ TEST_F(PeriodReportsTest, TheWorkerAndTheProjectNarrowTheStatements) {
         report.BuildReport(html, param);
         const auto cell = [&](const char16_t* col) {
             CxTabLine* pCol = FindLine(report.m_pTab->GetCols(), col);
-            xTabCell* pCell = pCol != nullptr ? report.m_pTab->Get(FindLine(report.m_pTab->GetRows(), u"Всего")->GetID(),
-                                                                  pCol->GetID())
-                                              : nullptr;
+            xTabCell* pCell =
+                pCol != nullptr
+                    ? report.m_pTab->Get(FindLine(report.m_pTab->GetRows(), u"Всего")->GetID(), pCol->GetID())
+                    : nullptr;
             return pCell != nullptr ? pCell->dTotal : -1;
         };
         EXPECT_EQ(cell(u"Мужской"), c.male);
@@ -208,7 +211,8 @@ TEST_F(PeriodReportsTest, ConsultationsCountEachOutcomeOnItsOwnRow) {
     EXPECT_EQ(Cell(*people, hivReferred, u"Мужской"), 1);
     EXPECT_EQ(Cell(*people, hivConsulted, u"Мужской"), 1);
     EXPECT_EQ(Cell(*people, u"Всего", u"Мужской"), 1);
-    EXPECT_EQ(people->GetReportTitle(), CString(u"Отчет за период по консультациям и перенаправлениям, людей"));
+    EXPECT_EQ(people->GetReportTitle(),
+              CString(u"Отчет за период по консультациям и перенаправлениям, людей"));
 }
 
 TEST_F(PeriodReportsTest, ReferralTypesAlternateTheirBackground) {
@@ -432,7 +436,8 @@ TEST_F(PeriodReportsTest, AGroupSeenOnlyOutsideTheDirectoryKeepsItsEmptyColumn) 
             if (pLine->GetParentLine() != pGroups)
                 continue;
             xTabCell* pCell = tab.Get(pTotal->GetID(), nID);
-            columns.emplace_back(pLine->GetTitle().value_or(CString()).ToUtf8(), pCell != nullptr ? pCell->dTotal : 0);
+            columns.emplace_back(pLine->GetTitle().value_or(CString()).ToUtf8(),
+                                 pCell != nullptr ? pCell->dTotal : 0);
         }
         std::sort(columns.begin(), columns.end());
         const std::vector<std::pair<std::string, double>> expected = {
@@ -453,9 +458,12 @@ TEST_F(PeriodReportsTest, AClientIsNewOnlyWhenNoStatementCameBeforeThePeriod) {
     Visit(c, "2011-01-20");
     CRepPeriodTables period(CxOleDateTime(2011, 1, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
     const CString table = period.GetClientsTable();
-    EXPECT_EQ(table, ClientsTableForPeriod(CxOleDateTime(2010, 1, 1, 0, 0, 0), CxOleDateTime(2010, 12, 31, 0, 0, 0)));
+    EXPECT_EQ(table, ClientsTableForPeriod(CxOleDateTime(2010, 1, 1, 0, 0, 0),
+                                           CxOleDateTime(2010, 12, 31, 0, 0, 0)));
     EXPECT_EQ(Run(u"SELECT nClientID,dFirstDate FROM " + table + u" ORDER BY nClientID"),
-              (Rows{{Num(a).ToUtf8(), "1995-03-03"}, {Num(b).ToUtf8(), "1995-03-03"}, {Num(c).ToUtf8(), "2011-01-20"}}));
+              (Rows{{Num(a).ToUtf8(), "1995-03-03"},
+                    {Num(b).ToUtf8(), "1995-03-03"},
+                    {Num(c).ToUtf8(), "2011-01-20"}}));
     period.m_strings.SetAt(u"key", u"value");
     CString value;
     EXPECT_TRUE(period.m_strings.Lookup(u"key", value));
@@ -474,7 +482,8 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
     const int points[] = {kPoint1, kPoint2, kPoint3};
     const char* days[] = {"2010-11-20", "2010-12-05", "2010-12-31", "2011-01-01", "2011-01-17", "2011-02-03"};
     for (int i = 0; i < 60; ++i) {
-        const int client = Client(u"R" + Num(i), sexes[random() % 4], random() % 4 == 0 ? 0 : 1960 + random() % 40);
+        const int client =
+            Client(u"R" + Num(i), sexes[random() % 4], random() % 4 == 0 ? 0 : 1960 + random() % 40);
         if (random() % 5 != 0)
             Current(client, "2009-01-01", 1 << (random() % 4));
         for (int v = 0, n = 1 + random() % 4; v < n; ++v) {
@@ -501,16 +510,17 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
         return out;
     };
     const PeriodReportTables t;
-    const CString period = PeriodReportWhere(t, CxOleDateTime(2010, 12, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0),
-                                             CString());
+    const CString period = PeriodReportWhere(t, CxOleDateTime(2010, 12, 1, 0, 0, 0),
+                                             CxOleDateTime(2011, 1, 31, 0, 0, 0), CString());
     const CString clients =
         ClientsTableForPeriod(CxOleDateTime(2010, 12, 1, 0, 0, 0), CxOleDateTime(2011, 1, 31, 0, 0, 0));
     int compared = 0;
     recording->before = [&](const CString& sent) {
         const std::string text = sent.ToUtf8();
         std::smatch m;
-        if (!std::regex_search(text, m, std::regex("^SELECT (.*) FROM (\\S+) AS l JOIN (\\S+) AS Filter ON "
-                                                   "Filter.ROWID=l.nWorkPlace(.*) GROUP BY (.*)$")))
+        if (!std::regex_search(text, m,
+                               std::regex("^SELECT (.*) FROM (\\S+) AS l JOIN (\\S+) AS Filter ON "
+                                          "Filter.ROWID=l.nWorkPlace(.*) GROUP BY (.*)$")))
             return;
         const CString filter = CString::FromUtf8(m[3].str());
         // The chosen project, worker and items, on the register's tables.
@@ -530,16 +540,19 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
         const bool bPeople = grouping.find("nAttributes") == std::string::npos;
         const bool bCons = grouping.find(",l.nCount") != std::string::npos;
         sql.CxMySQL::Query(u"DROP TEMPORARY TABLE IF EXISTS earlier");
-        ASSERT_TRUE(sql.CxMySQL::Query(
-                           u"CREATE TEMPORARY TABLE earlier (PRIMARY KEY(nClientID)) SELECT clientdata.ROWID AS nClientID,"
-                           u"clientdata.nSex,clientdata.nBirthYear,clientdatachanges.nClientType,IF(cli.dFirstDate "
-                           u"BETWEEN '2010-12-01' AND '2011-01-31',1,0) AS bNew FROM clientdata JOIN " +
-                           clients +
-                           u" AS cli ON cli.nClientID=clientdata.ROWID LEFT JOIN clientdatachanges ON "
-                           u"clientdatachanges.nLastLinkID=clientdata.ROWID")
-                        .isValid());
-        CString quantity = bPeople ? CString(u"dailyvisits.nClientID")
-                                   : CString(bCons ? u"COUNT(*) AS nCount" : u"SUM(dailyvisits.nCount) AS nCount");
+        ASSERT_TRUE(
+            sql.CxMySQL::Query(
+                   u"CREATE TEMPORARY TABLE earlier (PRIMARY KEY(nClientID)) SELECT clientdata.ROWID AS "
+                   u"nClientID,"
+                   u"clientdata.nSex,clientdata.nBirthYear,clientdatachanges.nClientType,IF(cli.dFirstDate "
+                   u"BETWEEN '2010-12-01' AND '2011-01-31',1,0) AS bNew FROM clientdata JOIN " +
+                   clients +
+                   u" AS cli ON cli.nClientID=clientdata.ROWID LEFT JOIN clientdatachanges ON "
+                   u"clientdatachanges.nLastLinkID=clientdata.ROWID")
+                .isValid());
+        CString quantity =
+            bPeople ? CString(u"dailyvisits.nClientID")
+                    : CString(bCons ? u"COUNT(*) AS nCount" : u"SUM(dailyvisits.nCount) AS nCount");
         CString old = bPeople ? CString(u"dailyvisits.nClientID,dailyvisits.nItem")
                               : CString(u"ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,ca.bNew,"
                                         u"YEAR(dailyreport.dDate)");
@@ -547,15 +560,18 @@ TEST_F(PeriodReportsTest, TheStatementsGiveTheRowsOfTheirEarlierForms) {
             quantity += u",dailyvisits.nCount AS nSubID";
             old += u",dailyvisits.nCount";
         }
-        const CString earlier =
-            u"SELECT " + quantity +
-            u",ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,YEAR(MAX(dailyreport.dDate)) AS nYear,ca.bNew "
-            u"FROM dailyreport JOIN dailyvisits ON dailyvisits.nReportID=dailyreport.ROWID JOIN earlier AS ca ON "
-            u"ca.nClientID=dailyvisits.nClientID JOIN " +
-            filter + u" AS Filter ON Filter.ROWID=dailyreport.nWorkPlace" + period + chosen + u" GROUP BY " + old;
+        const CString earlier = u"SELECT " + quantity +
+                                u",ca.nSex,ca.nBirthYear,ca.nClientType,dailyvisits.nItem,YEAR(MAX("
+                                u"dailyreport.dDate)) AS nYear,ca.bNew "
+                                u"FROM dailyreport JOIN dailyvisits ON "
+                                u"dailyvisits.nReportID=dailyreport.ROWID JOIN earlier AS ca ON "
+                                u"ca.nClientID=dailyvisits.nClientID JOIN " +
+                                filter + u" AS Filter ON Filter.ROWID=dailyreport.nWorkPlace" + period +
+                                chosen + u" GROUP BY " + old;
         const auto now = rows(sent), before = rows(earlier);
         EXPECT_GT(now.size(), 10u);
-        EXPECT_EQ(now, before) << (bCons ? "consultations" : "materials") << (bPeople ? ", people" : ", items");
+        EXPECT_EQ(now, before) << (bCons ? "consultations" : "materials")
+                               << (bPeople ? ", people" : ", items");
         ++compared;
     };
     CxSQL::SetAppConnection(recording.get());

@@ -145,7 +145,8 @@ TEST(ReportsMenuTest, ThePlaceholderIsReplacedOnceAndTheDirectoriesFilled) {
 // The reports pop-up in the main frame's owner-drawn look: a separator is measured at separator
 // height and drawn as a line across its middle, not as an empty row.
 TEST(ReportsMenuTest, TheReportsSeparatorsDrawAsLinesOfSeparatorHeight) {
-    OwnedMenu main("Файл[57665:Выход],Вид[59392:Панель],Справочники[6722:<DIR>],Отчеты[6712:<<REPORT_ITEMS>>]");
+    OwnedMenu main(
+        "Файл[57665:Выход],Вид[59392:Панель],Справочники[6722:<DIR>],Отчеты[6712:<<REPORT_ITEMS>>]");
     CTandorRepMenu ext;
     ASSERT_EQ(ext.ExtendMainMenu(&main.menu), 1);
     HMENU popup = main.menu.GetSubMenu(3)->GetSafeHmenu();

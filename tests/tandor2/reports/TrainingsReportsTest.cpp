@@ -88,10 +88,11 @@ protected:
         Run(u"INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nRegionDataID,nTown,"
             u"nConfigGroup) VALUES "
             u"(101,0,0,'ПОУ 1',1,1,0,0,0,0),(102,0,0,'ПОУ 2',1,1,0,1,0,0),"
-            u"(201,0,0,'Фонд проекта',12,0,0,0,0,1),(202,0,0,'Фонд',12,0,0,0,0,0),(301,0,0,'Петров',2,0,0,0,0,0)");
+            u"(201,0,0,'Фонд "
+            u"проекта',12,0,0,0,0,1),(202,0,0,'Фонд',12,0,0,0,0,0),(301,0,0,'Петров',2,0,0,0,0,0)");
         for (const char16_t* code : {u"C1", u"C2", u"C3"})
-            clients.push_back(Insert(CString(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('") + code +
-                                     u"',0)"));
+            clients.push_back(Insert(CString(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('") +
+                                     code + u"',0)"));
         Training(1, 1, 1, 10, 12, "2011-01-01", 201, 0, 1, {{clients[0], 0}, {clients[1], 0}, {0, 301}});
         Training(2, 2, 2, 3, 4, "2011-01-31", 202, 1, 1, {{clients[0], 0}});
         Training(3, 1, 1, 7, 8, "2011-02-01", 201, 0, 1, {{clients[2], 0}});
@@ -111,16 +112,19 @@ protected:
             platform::web::StopFakeEngines();
     }
     // A training and its participants (client, staff member).
-    void Training(int id, int topic, int audience, int listeners, int hours, const char* date, int donor, int org,
-                  int type, std::vector<std::pair<int, int>> people) {
+    void Training(int id, int topic, int audience, int listeners, int hours, const char* date, int donor,
+                  int org, int type, std::vector<std::pair<int, int>> people) {
         CString sql;
-        sql.Format(u"INSERT INTO traininglist (ROWID,nTopicID,nForType,nNumberOfClients,nTimeInHours,dDate,nDonorID,"
-                   u"nRegionDataID,nTrainingType,cName,nGroupID,bIsFolder) VALUES (%d,%d,%d,%d,%d,'%s',%d,%d,%d,'T',0,0)",
-                   id, topic, audience, listeners, hours, CString::FromUtf8(date).GetString(), donor, org, type);
+        sql.Format(
+            u"INSERT INTO traininglist (ROWID,nTopicID,nForType,nNumberOfClients,nTimeInHours,dDate,nDonorID,"
+            u"nRegionDataID,nTrainingType,cName,nGroupID,bIsFolder) VALUES "
+            u"(%d,%d,%d,%d,%d,'%s',%d,%d,%d,'T',0,0)",
+            id, topic, audience, listeners, hours, CString::FromUtf8(date).GetString(), donor, org, type);
         Run(sql);
         for (const auto& [client, staff] : people) {
             sql.Format(u"INSERT INTO trainingssubdata (nTrainingID,nClientID,nStuff) VALUES (%d,%s,%s)", id,
-                       client != 0 ? Num(client).GetString() : u"NULL", staff != 0 ? Num(staff).GetString() : u"NULL");
+                       client != 0 ? Num(client).GetString() : u"NULL",
+                       staff != 0 ? Num(staff).GetString() : u"NULL");
             Run(sql);
         }
     }
@@ -134,8 +138,10 @@ protected:
         return engine != nullptr ? CString(engine->page) : CString(u"<no engine>");
     }
     static void SetDates(CWnd* form, COleDateTime from, COleDateTime to) {
-        for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, from}, std::pair{IDC_REPORT_TODATE, to}}) {
-            auto* picker = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(form->GetDlgItem(nID)->m_hWnd));
+        for (const auto& [nID, date] :
+             {std::pair{IDC_REPORT_FROMDATE, from}, std::pair{IDC_REPORT_TODATE, to}}) {
+            auto* picker =
+                dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(form->GetDlgItem(nID)->m_hWnd));
             ASSERT_NE(picker, nullptr);
             picker->SetTime(date);
         }
@@ -183,8 +189,9 @@ protected:
     bool realEngine = false;
 };
 
-const std::string kHeader = "&nbsp;|Количество тренингов|Количество протренированных людей|Уникальное количество "
-                            "протренированных людей|Время в днях";
+const std::string kHeader =
+    "&nbsp;|Количество тренингов|Количество протренированных людей|Уникальное количество "
+    "протренированных людей|Время в днях";
 
 TEST_F(TrainingsReportsTest, TheTrainingsReportCountsByTopicAndAudienceOfTheChosenTypeAndOrganisations) {
     if (!IsOpen())
@@ -198,10 +205,10 @@ TEST_F(TrainingsReportsTest, TheTrainingsReportCountsByTopicAndAudienceOfTheChos
     // The main menu's print prints the report on show.
     EXPECT_EQ(view->CanProcessCommand(57607), &view->m_dialog);
     // c1 took part for two audiences: twice in the unique total; s1 counts beside the clients.
-    EXPECT_EQ(Build(view), (std::vector<std::string>{kHeader, "По теме, Всего|2|13|4|2",
-                                                     "ВИЧ &amp; &lt;СПИД&gt;|1|10|3|1.5", "Передозировки|1|3|1|0.5",
-                                                     "Целевая группа|2|13|4|2", "для клиентов проекта|1|10|3|1.5",
-                                                     "для работников|1|3|1|0.5"}));
+    EXPECT_EQ(Build(view), (std::vector<std::string>{
+                               kHeader, "По теме, Всего|2|13|4|2", "ВИЧ &amp; &lt;СПИД&gt;|1|10|3|1.5",
+                               "Передозировки|1|3|1|0.5", "Целевая группа|2|13|4|2",
+                               "для клиентов проекта|1|10|3|1.5", "для работников|1|3|1|0.5"}));
     const CString page = PageOf(*view->GetHTMLCtrl());
     EXPECT_GE(page.Find(u"Отчет по тренингам в период с "), 0);
     // The template's own translated note reads as written.
@@ -211,9 +218,9 @@ TEST_F(TrainingsReportsTest, TheTrainingsReportCountsByTopicAndAudienceOfTheChos
     // Project 1: only T1, whose source belongs to it.
     view->SendMessage(WM_COMMAND, IDC_REPORT_BUILD);
     view->m_dialog.m_project.Select(1L);
-    EXPECT_EQ(Build(view), (std::vector<std::string>{kHeader, "По теме, Всего|1|10|3|1.5",
-                                                     "ВИЧ &amp; &lt;СПИД&gt;|1|10|3|1.5", "Целевая группа|1|10|3|1.5",
-                                                     "для клиентов проекта|1|10|3|1.5"}));
+    EXPECT_EQ(Build(view), (std::vector<std::string>{
+                               kHeader, "По теме, Всего|1|10|3|1.5", "ВИЧ &amp; &lt;СПИД&gt;|1|10|3|1.5",
+                               "Целевая группа|1|10|3|1.5", "для клиентов проекта|1|10|3|1.5"}));
     EXPECT_EQ(view->m_dialog.m_nUniqueTotal, 3);
 
     // No point ticked: no organisation, the two header rows with zeros.
@@ -444,8 +451,8 @@ TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
          h = view->m_dialog.m_poshList.GetNextSiblingItem(h))
         orgs.push_back(view->m_dialog.m_poshList.GetItemText(h).ToUtf8());
     EXPECT_EQ(orgs, (std::vector<std::string>{"NEI", "OWN"}));
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-trainings-parameters.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-trainings-parameters.png").string().c_str()));
     auto* form = OpenLink<CRepClientInfo>(u"opendoc:CRepClientInfoDoc");
     ASSERT_NE(form, nullptr);
     FillClient(form->GetParentFrame());
@@ -457,8 +464,8 @@ TEST_F(TrainingsReportsTest, PicturesOfTheParameterForms) {
         ASSERT_NE(pItem, nullptr) << nID;
         EXPECT_TRUE(pItem->IsWindowVisible()) << nID;
     }
-    EXPECT_TRUE(platform::SaveTopLevelWindowPng(main->m_hWnd,
-                                                (OutputFolder() / "tandor2-client-visit-form.png").string().c_str()));
+    EXPECT_TRUE(platform::SaveTopLevelWindowPng(
+        main->m_hWnd, (OutputFolder() / "tandor2-client-visit-form.png").string().c_str()));
 }
 
 // Every command id of a menu and its pop-ups.
@@ -507,8 +514,8 @@ TEST_F(TrainingsReportPictureTest, TheTrainingsReportAsAPersonSeesIt) {
     ASSERT_GE(page.Find(u"для работников"), 0);
 
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE, CRect(0, 0, 760, 420),
-                              nullptr, 0));
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE,
+                              CRect(0, 0, 760, 420), nullptr, 0));
     CHTMLCtrl html;
     ASSERT_EQ(html.Create(&host), 1);
     html.MoveWindow(0, 0, 760, 420);

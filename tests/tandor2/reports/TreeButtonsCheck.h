@@ -36,7 +36,8 @@ inline std::vector<std::string> Covered(CWnd& dialog) {
 // left of its text finds the item's button.
 inline bool FirstItemOpens(CWnd& dialog) {
     CWnd* pWnd = dialog.GetDlgItem(static_cast<int>(IDC_POSH_TREE));
-    auto* pTree = pWnd != nullptr ? dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(pWnd->m_hWnd)) : nullptr;
+    auto* pTree =
+        pWnd != nullptr ? dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(pWnd->m_hWnd)) : nullptr;
     if (pTree == nullptr)
         return false;
     const HTREEITEM hFirst = pTree->GetRootItem();
@@ -45,7 +46,8 @@ inline bool FirstItemOpens(CWnd& dialog) {
         return false;
     for (int x = 0; x < text.left; ++x) {
         UINT flags = 0;
-        if (pTree->HitTest(CPoint(x, text.CenterPoint().y), &flags) == hFirst && (flags & TVHT_ONITEMBUTTON) != 0)
+        if (pTree->HitTest(CPoint(x, text.CenterPoint().y), &flags) == hFirst &&
+            (flags & TVHT_ONITEMBUTTON) != 0)
             return true;
     }
     return false;

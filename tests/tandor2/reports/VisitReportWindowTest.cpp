@@ -57,36 +57,41 @@ protected:
         JournalsFixture::SetUp();
         if (!IsOpen() || HasFatalFailure())
             return;
-        Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE KEY "
+        Run(u"CREATE TABLE watchdog (cTable varchar(64) DEFAULT NULL, nChangeID int(11) DEFAULT '0', UNIQUE "
+            u"KEY "
             u"cTable (cTable))");
-        Run(u"CREATE TABLE profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue TEXT)");
+        Run(u"CREATE TABLE profiles (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cKey VARCHAR(64), cValue "
+            u"TEXT)");
         app.EmptyConfig();
         auto* pConfig = dynamic_cast<xTNConfiguration*>(app.GetConfig());
         ASSERT_NE(pConfig, nullptr);
-        ASSERT_TRUE(pConfig->ParseConfig(ReportDataFixture::ConfigurationXML(), u"")) << pConfig->GetErrorString().ToUtf8();
+        ASSERT_TRUE(pConfig->ParseConfig(ReportDataFixture::ConfigurationXML(), u""))
+            << pConfig->GetErrorString().ToUtf8();
         CreateDeclared("towns");
         Run(u"INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'ORG0')");
         Run(u"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES (1,0,'Сев','Северная область'),"
             u"(11,1,'Свк','Северск')");
-        Run(u"INSERT INTO dir (ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nGroupID,bHidden,nRegionDataID,nTown) "
-            u"VALUES (101,1,0,'ПОУ 1',1,0,0,0,0,11),(102,1,0,'ПОУ 2',2,0,0,0,0,11),(201,2,0,'Иванова',0,0,0,0,0,0),"
+        Run(u"INSERT INTO dir "
+            u"(ROWID,nDirType,bIsFolder,cString,nType,nConfigGroup,nGroupID,bHidden,nRegionDataID,nTown) "
+            u"VALUES (101,1,0,'ПОУ 1',1,0,0,0,0,11),(102,1,0,'ПОУ "
+            u"2',2,0,0,0,0,11),(201,2,0,'Иванова',0,0,0,0,0,0),"
             u"(10,3,0,'Шприц 1мл',65537,0,0,0,0,0),(14,3,0,'Презерватив',524289,0,0,0,0,0)");
-        const struct {
-            int id, sex, year;
-        } clients[] = {{1, 1, 1981}, {2, 2, 1993}, {3, 9, 1970}};
+        const struct { int id, sex, year; } clients[] = {{1, 1, 1981}, {2, 2, 1993}, {3, 9, 1970}};
         for (const auto& c : clients)
-            Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nSex,nBirthYear) VALUES (" + N(c.id) + u",'K" +
-                N(c.id) + u"','K" + N(c.id) + u"'," + N(c.sex) + u"," + N(c.year) + u")");
+            Run(u"INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,nSex,nBirthYear) VALUES (" +
+                N(c.id) + u",'K" + N(c.id) + u"','K" + N(c.id) + u"'," + N(c.sex) + u"," + N(c.year) + u")");
         const struct {
             const char* date;
             int point, client, item, count;
-        } lines[] = {{"2011-01-10", 101, 1, 10, 10}, {"2011-02-03", 102, 1, 14, 2}, {"2011-02-20", 101, 1, 10, 5},
-                     {"2011-01-15", 101, 2, 10, 4},  {"2011-03-01", 102, 2, 10, 1}, {"2011-03-05", 101, 3, 14, 1}};
+        } lines[] = {{"2011-01-10", 101, 1, 10, 10}, {"2011-02-03", 102, 1, 14, 2},
+                     {"2011-02-20", 101, 1, 10, 5},  {"2011-01-15", 101, 2, 10, 4},
+                     {"2011-03-01", 102, 2, 10, 1},  {"2011-03-05", 101, 3, 14, 1}};
         for (const auto& l : lines) {
-            const int report = Insert(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject) VALUES ('" +
-                                      CString::FromUtf8(l.date) + u"'," + N(l.point) + u",201,1)");
-            Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,nCount) VALUES (" + N(report) +
-                u",0,1," + N(l.client) + u"," + N(l.item) + u"," + N(l.count) + u")");
+            const int report =
+                Insert(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject) VALUES ('" +
+                       CString::FromUtf8(l.date) + u"'," + N(l.point) + u",201,1)");
+            Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,nCount) VALUES (" +
+                N(report) + u",0,1," + N(l.client) + u"," + N(l.item) + u"," + N(l.count) + u")");
         }
     }
     static CString N(int n) { return CString::FromUtf8(std::to_string(n)); }
@@ -102,7 +107,8 @@ protected:
         FillClient(view->GetParentFrame());
         for (const auto& [nID, date] : {std::pair{IDC_REPORT_FROMDATE, COleDateTime(2011, 1, 1, 0, 0, 0)},
                                         std::pair{IDC_REPORT_TODATE, COleDateTime(2011, 3, 31, 0, 0, 0)}})
-            if (auto* ctrl = dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
+            if (auto* ctrl =
+                    dynamic_cast<CDateTimeCtrl*>(CWnd::FromHandlePermanent(view->GetDlgItem(nID)->m_hWnd)))
                 ctrl->SetTime(date);
         view->m_poshList.CheckByType(1, -1);
         return view;
@@ -151,14 +157,16 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
                     return ADD_FAILURE(), IDCANCEL;
                 pPage->GetList().LoadFromXMLIDArray(page == 0 ? summary.m_Items : detail.m_Items);
                 pPage->CheckDlgButton(IDC_REPPRESET_GENERATE, BST_CHECKED);
-                pPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REPPRESET_GENERATE, BN_CLICKED),
-                                   reinterpret_cast<LPARAM>(pPage->GetDlgItem(IDC_REPPRESET_GENERATE)->m_hWnd));
+                pPage->SendMessage(
+                    WM_COMMAND, MAKEWPARAM(IDC_REPPRESET_GENERATE, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(pPage->GetDlgItem(IDC_REPPRESET_GENERATE)->m_hWnd));
                 platform::test::RunUntilIdle();
                 ExpectDrawnWindowSound(edit.hwnd);
                 EXPECT_TRUE(platform::SaveTopLevelWindowPng(
-                    edit.hwnd, (OutputFolder() / (page == 0 ? "VisitPresetSummary.png" : "VisitPresetDetails.png"))
-                                   .string()
-                                   .c_str()));
+                    edit.hwnd,
+                    (OutputFolder() / (page == 0 ? "VisitPresetSummary.png" : "VisitPresetDetails.png"))
+                        .string()
+                        .c_str()));
             }
             if (editor->Apply() == 0)
                 return ADD_FAILURE(), IDCANCEL;
@@ -189,7 +197,8 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
     const CString page(doc->m_html.GetString());
     const std::string tables = Tables(page);
     EXPECT_NE(tables.find("<td class=\"Hnum\">1.2011"), std::string::npos) << page.ToUtf8();
-    EXPECT_NE(tables.find("<td class=\"Dcl\">K1</td><td class=\"Dd\">Мужской</td>"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("<td class=\"Dcl\">K1</td><td class=\"Dd\">Мужской</td>"), std::string::npos)
+        << tables;
     EXPECT_NE(tables.find("Неизвестно"), std::string::npos);
     view->GetParentFrame()->DestroyWindow();
     Settle();
@@ -210,8 +219,8 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
 
     // The page drawn by the real engine, in a window of its own.
     CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE, CRect(0, 0, 980, 560),
-                               nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"picture", WS_POPUP | WS_VISIBLE,
+                               CRect(0, 0, 980, 560), nullptr, 0));
     CHTMLCtrl html;
     ASSERT_EQ(html.Create(&owner), 1);
     html.MoveWindow(0, 0, 980, 560);
@@ -232,7 +241,8 @@ TEST_F(VisitReportWindow, APresetMadeThroughEditIsTickedBuildsAndOutlivesTheWind
         for (const char16_t* text : {u"1.2011", u"2.2011", u"3.2011", u"K1", u"Мужской", u"Неизвестно"})
             EXPECT_GE(shown.Find(text), 0) << CString(text).ToUtf8();
     }
-    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(), (OutputFolder() / "VisitSummary.png").string().c_str()));
+    EXPECT_TRUE(platform::web::SaveEnginePicture(*html.GetEngine(),
+                                                 (OutputFolder() / "VisitSummary.png").string().c_str()));
     // A person's click on "Следующая ›" shows the second client with the same head and summary.
     ASSERT_TRUE(platform::web::ClickEngineElement(*html.GetEngine(), "part-next"));
     EXPECT_TRUE(PumpUntil([&] {

@@ -146,7 +146,8 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     std::vector<std::string> shown;
     while (years.FetchRow(-1))
         shown.push_back(age.GetDetValue().ToUtf8() + "/" + group.GetDetValue().ToUtf8());
-    EXPECT_EQ(shown, (std::vector<std::string>{"20/20-24", "-/Возраст не определен", "-/Возраст не определен"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"20/20-24", "-/Возраст не определен", "-/Возраст не определен"}));
 
     // A chain of eleven links from a town to its region is broken; a town not in the table has no key.
     Run(u"INSERT INTO towns VALUES (500,0,'Верх','')");
@@ -155,7 +156,8 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     CxrpOBL region;
     CSimpleSelect select;
     region.AddToSelect(0, select, &data);
-    CxResult towns = SQL().Query(u"SELECT 511 AS nTownID UNION ALL SELECT 510 UNION ALL SELECT 11 UNION ALL SELECT 9999");
+    CxResult towns =
+        SQL().Query(u"SELECT 511 AS nTownID UNION ALL SELECT 510 UNION ALL SELECT 11 UNION ALL SELECT 9999");
     region.m_pResult = &towns;
     std::vector<std::string> regions;
     while (towns.FetchRow(-1))
@@ -167,7 +169,8 @@ TEST_F(VisitReportsTest, ColumnsSelectAndShowTheirCells) {
     CxrpPOSH point;
     std::vector<int> repeated;
     for (int pass = 0; pass < 2; ++pass) {
-        CxResult clients = SQL().Query(u"SELECT 5 AS nPoshClientID UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 5");
+        CxResult clients = SQL().Query(
+            u"SELECT 5 AS nPoshClientID UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 5");
         point.Bind(&clients);
         while (clients.FetchRow(-1)) {
             repeated.push_back(point.IsRepeatedRow());
@@ -212,8 +215,8 @@ TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
     const int b = Client(u"B1", 2, 1985);
     // A: every row after the period end, so the earliest; B: two rows on the latest date.
     Run(u"INSERT INTO socialstatus (nClientID,dDate,nEploymentStatus,nEducationLevel) VALUES (" + Num(a) +
-        u",'2012-06-01',4,4),(" + Num(a) + u",'2012-01-01',3,3),(" + Num(b) + u",'2010-02-01',1,1),(" + Num(b) +
-        u",'2010-05-01',2,2),(" + Num(b) + u",'2010-05-01',5,5),(" + Num(b) + u",'2011-01-01',6,6)");
+        u",'2012-06-01',4,4),(" + Num(a) + u",'2012-01-01',3,3),(" + Num(b) + u",'2010-02-01',1,1),(" +
+        Num(b) + u",'2010-05-01',2,2),(" + Num(b) + u",'2010-05-01',5,5),(" + Num(b) + u",'2011-01-01',6,6)");
     CRepVisitsRunData data(nullptr, CxOleDateTime(2010, 1, 1, 0, 0, 0), CxOleDateTime(2010, 12, 31, 0, 0, 0));
     CxrpEploymentStatus employment;
     CxrpEducationLevel education;
@@ -227,8 +230,10 @@ TEST_F(VisitReportsTest, LatestHistoryRowsAreSharedAndOnePerClient) {
     EXPECT_EQ(joins, 1) << sql.ToUtf8();
     const CString table = data.RunTable(u"!SELECT 1"); // a second table gets a name of its own
     EXPECT_EQ(sql.Find(table), -1);
-    const std::string latest = sql.Mid(sql.Find(u"LEFT JOIN ") + 10, sql.Find(u" ON ") - sql.Find(u"LEFT JOIN ") - 10).ToUtf8();
-    const auto rows = Query(u"SELECT nClientID,nEploymentStatus FROM " + CString::FromUtf8(latest) + u" ORDER BY nClientID");
+    const std::string latest =
+        sql.Mid(sql.Find(u"LEFT JOIN ") + 10, sql.Find(u" ON ") - sql.Find(u"LEFT JOIN ") - 10).ToUtf8();
+    const auto rows = Query(u"SELECT nClientID,nEploymentStatus FROM " + CString::FromUtf8(latest) +
+                            u" ORDER BY nClientID");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(*rows[0][1], "3");
     EXPECT_EQ(*rows[1][1], "5");
@@ -256,8 +261,8 @@ TEST_F(VisitReportsTest, TheRiskGroupIsTheClientsRowAtThePeriodEnd) {
     for (const Case& c : cases) {
         ids.push_back(Client(CString::FromUtf8(c.code), 1, 1980));
         for (const auto& [date, group] : c.rows)
-            Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType) VALUES (" + Num(ids.back()) + u",'" +
-                CString::FromUtf8(date) + u"'," + (group < 0 ? CString(u"NULL") : Num(group)) + u")");
+            Run(u"INSERT INTO clientdatachanges (nClientID,dDate,nClientType) VALUES (" + Num(ids.back()) +
+                u",'" + CString::FromUtf8(date) + u"'," + (group < 0 ? CString(u"NULL") : Num(group)) + u")");
     }
     const CxOleDateTime start(2010, 1, 1, 0, 0, 0), end(2010, 12, 31, 0, 0, 0);
     CxrpRiscGroup risk;
@@ -308,11 +313,13 @@ TEST_F(VisitReportsTest, PeriodsAndGeneratedColumns) {
         CxOleDateTime from, to;
         std::vector<std::string> titles;
     };
-    for (const Months& m : {Months{CxOleDateTime(2011, 1, 15, 0, 0, 0), CxOleDateTime(2011, 3, 10, 0, 0, 0),
-                                   {"1.2011", "2.2011", "3.2011"}},
-                            Months{CxOleDateTime(2010, 12, 2, 0, 0, 0), CxOleDateTime(2011, 1, 1, 0, 0, 0),
-                                   {"12.2010", "1.2011"}},
-                            Months{CxOleDateTime(2011, 4, 2, 0, 0, 0), CxOleDateTime(2011, 4, 29, 0, 0, 0), {"4.2011"}}}) {
+    for (const Months& m :
+         {Months{CxOleDateTime(2011, 1, 15, 0, 0, 0),
+                 CxOleDateTime(2011, 3, 10, 0, 0, 0),
+                 {"1.2011", "2.2011", "3.2011"}},
+          Months{
+              CxOleDateTime(2010, 12, 2, 0, 0, 0), CxOleDateTime(2011, 1, 1, 0, 0, 0), {"12.2010", "1.2011"}},
+          Months{CxOleDateTime(2011, 4, 2, 0, 0, 0), CxOleDateTime(2011, 4, 29, 0, 0, 0), {"4.2011"}}}) {
         Fixed<CRep_Tandor_VisSummary> summary;
         CxObj<CRepBaseData*> data;
         data = new CRepVisitsRunData(nullptr, m.from, m.to);
@@ -360,7 +367,8 @@ TEST_F(VisitReportsTest, CatalogueAndNotes) {
     CAccStringT header;
     doc.BuildHeader(header);
     EXPECT_EQ(Rows(CString(header.GetString()).ToUtf8()),
-              (std::vector<std::string>{"Возрастная группа<sup>3</sup>|Пол клиента|Возрастная группа 2<sup>3</sup>"}));
+              (std::vector<std::string>{
+                  "Возрастная группа<sup>3</sup>|Пол клиента|Возрастная группа 2<sup>3</sup>"}));
     doc.m_pData = nullptr;
 }
 
@@ -396,11 +404,13 @@ TEST_F(VisitBuildTest, VisitSummaryCountsVisitsPerMonthAndSex) {
     const std::string page = report.Build();
     const auto rows = Rows(page);
     // Detail: code order, the months after the preset's columns; summary: by sex.
-    EXPECT_TRUE(Has(rows, "Пол клиента|Визитов|1.2011<sup>2</sup>|2.2011<sup>2</sup>|3.2011<sup>2</sup>")) << page;
+    EXPECT_TRUE(Has(rows, "Пол клиента|Визитов|1.2011<sup>2</sup>|2.2011<sup>2</sup>|3.2011<sup>2</sup>"))
+        << page;
     EXPECT_TRUE(Has(rows, "Женский|2|1|&nbsp;|1")) << page;
     EXPECT_TRUE(Has(rows, "Мужской|3|1|2|&nbsp;")) << page;
     EXPECT_TRUE(Has(rows, "Неизвестно|1|&nbsp;|&nbsp;|1")) << page;
-    EXPECT_TRUE(Has(rows, "Пол клиента|Клиентов|1.2011<sup>2</sup>|2.2011<sup>2</sup>|3.2011<sup>2</sup>")) << page;
+    EXPECT_TRUE(Has(rows, "Пол клиента|Клиентов|1.2011<sup>2</sup>|2.2011<sup>2</sup>|3.2011<sup>2</sup>"))
+        << page;
     EXPECT_TRUE(Has(rows, "Мужской|1|1|2|&nbsp;")) << page;
     EXPECT_TRUE(Has(rows, "Женский|1|1|&nbsp;|1")) << page;
     EXPECT_TRUE(Has(rows, "Неизвестно|1|&nbsp;|&nbsp;|1")) << page;
@@ -501,7 +511,8 @@ TEST_F(VisitBuildTest, AVisitOfSeveralLinesCountsOnce) {
     materials.preset = MakePreset({7347, 1811}, {7347, 1563});
     const auto lines = Rows(materials.Build());
     const auto starts = [&lines](const std::string& prefix) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
     };
     EXPECT_TRUE(starts("Мужской|2|")) << lines.size();
     EXPECT_TRUE(starts("Женский|2|")) << lines.size();
@@ -519,8 +530,9 @@ TEST_F(VisitBuildTest, MaterialColumnsAndTheVisitPlaceBesideTheFirstPoint) {
     const auto rows = Rows(report.Build());
     ASSERT_FALSE(rows.empty());
     // The materials in code order, titled by the configuration (the condom has no title there).
-    EXPECT_EQ(rows[0], "Первый ПОУ (за период): название маршрута|Город оказания услуг|Клиентов|Шприц 1мл|Игла|"
-                       "Консультация|&nbsp;");
+    EXPECT_EQ(rows[0],
+              "Первый ПОУ (за период): название маршрута|Город оказания услуг|Клиентов|Шприц 1мл|Игла|"
+              "Консультация|&nbsp;");
     // M and U started at point 1 and visited points 1 and 2, both in Северск; F started at point 4
     // and visited point 4 (Южанск) and point 1. A consultation counts once whatever its flags.
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()),
@@ -537,7 +549,9 @@ TEST_F(VisitBuildTest, ClientTableBesideASummaryByTheVisitsTown) {
     const std::string page = report.Build();
     const auto rows = Rows(page);
     // M1 was seen at points 1 and 2: still one row with all three visits.
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("M1|", 0) == 0; }), 1)
+    EXPECT_EQ(
+        std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("M1|", 0) == 0; }),
+        1)
         << page;
     EXPECT_TRUE(Has(rows, "M1|3|1|2|&nbsp;")) << page;
     EXPECT_TRUE(Has(rows, "Мужской|Свк|1|2|&nbsp;")) << page;
@@ -579,7 +593,8 @@ TEST_F(VisitBuildTest, NewAndRegularClients) {
     auto rows = Rows(fresh.Build());
     // The material columns follow the preset's.
     EXPECT_EQ(rows, (std::vector<std::string>{"Старый код клиента|Шприц 1мл|Игла|Консультация|&nbsp;",
-                                              "F1|&nbsp;|1|1|&nbsp;", "M1|7|&nbsp;|&nbsp;|3", "U1|1|&nbsp;|&nbsp;|&nbsp;"}));
+                                              "F1|&nbsp;|1|1|&nbsp;", "M1|7|&nbsp;|&nbsp;|3",
+                                              "U1|1|&nbsp;|&nbsp;|&nbsp;"}));
     // The clients cache table holds the cards of the first build.
     RemoveCacheTables(&SQL());
 
@@ -588,7 +603,8 @@ TEST_F(VisitBuildTest, NewAndRegularClients) {
         Visit(r, (std::string("2011-") + (month < 10 ? "0" : "") + std::to_string(month) + "-15").c_str());
     const int almost = Client(u"R2", 1, 1975);
     for (int month = 1; month <= 11; ++month)
-        Visit(almost, (std::string("2011-") + (month < 10 ? "0" : "") + std::to_string(month) + "-15").c_str());
+        Visit(almost,
+              (std::string("2011-") + (month < 10 ? "0" : "") + std::to_string(month) + "-15").c_str());
     Fixed<CRepVisitsRegDoc> regular;
     regular.preset = MakePreset({20418, 1811}, {});
     regular.to = CxOleDateTime(2011, 12, 5, 0, 0, 0);
@@ -730,7 +746,9 @@ TEST_F(VisitBuildTest, FailingStatementAndMissingPresetGiveTheErrorPage) {
     CRep_Tandor_VisSummary plain;
     plain.OnInitColumns();
     plain.OnInitHTML(plain.m_html);
-    EXPECT_NE(CString(plain.m_html.GetString()).ToUtf8().find("Необходимо выбрать один из вариантов формирования отчета"),
+    EXPECT_NE(CString(plain.m_html.GetString())
+                  .ToUtf8()
+                  .find("Необходимо выбрать один из вариантов формирования отчета"),
               std::string::npos);
 }
 

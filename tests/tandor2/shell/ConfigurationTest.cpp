@@ -230,7 +230,8 @@ TEST_F(ConfigurationTest, ThePresetsAreWrittenInTheirOwnFormKeepingTheListsTheTe
         EXPECT_NE(
             std::string::npos,
             U8(cfg.BuildText())
-                .find("<TNReportPresets2><TNRepPreset2 PivotMode='1' PeriodMode='2' Title='q' Comment='c'/>"));
+                .find(
+                    "<TNReportPresets2><TNRepPreset2 PivotMode='1' PeriodMode='2' Title='q' Comment='c'/>"));
     }
 }
 

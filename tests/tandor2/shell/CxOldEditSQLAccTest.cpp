@@ -126,8 +126,8 @@ TEST_F(CxOldEditSQLAccTest, CompletionsAreTenCodesInOrderWithoutFolders) {
     ASSERT_NE(edit->ACCGetAutoCompleteManager(), nullptr);
     actest::RecordingControl control;
     edit->ACCGetAutoCompleteManager()->OnEditBoxChange(&control, u"ab", CPoint(1, 1));
-    EXPECT_EQ(control.words, (std::vector<std::string>{"ab101", "ab102", "ab103", "ab104", "ab105", "ab106", "ab107",
-                                                       "ab108", "ab109", "ab110"}));
+    EXPECT_EQ(control.words, (std::vector<std::string>{"ab101", "ab102", "ab103", "ab104", "ab105", "ab106",
+                                                       "ab107", "ab108", "ab109", "ab110"}));
 }
 
 } // namespace

@@ -41,10 +41,12 @@ protected:
                 for (int nList : {IDC_SELORDER_FREE, IDC_SELORDER_CHOSEN}) {
                     HWND list = ::GetDlgItem(pick, nList);
                     std::string line = std::to_string(nList) + ":";
-                    const int n = list != nullptr ? static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)) : 0;
+                    const int n =
+                        list != nullptr ? static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)) : 0;
                     for (int i = 0; i < n; ++i) {
                         char16_t text[128]{};
-                        ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                        ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                      reinterpret_cast<LPARAM>(text));
                         line += " " + CString(text).ToUtf8();
                     }
                     shownLists.push_back(line);
@@ -68,8 +70,9 @@ TEST_F(CASelMatTest, TheChoiceComesBackInOrderAndCancelKeepsTheList) {
     Ids list{hidden, syringe};
     EXPECT_EQ(RunDialog(list, IDOK, "material-selection.png"), 1);
     // The picture: the service still to choose on the left, the chosen ones in order on the right.
-    EXPECT_EQ(shownLists, (std::vector<std::string>{std::to_string(IDC_SELORDER_FREE) + ": Услуга",
-                                                    std::to_string(IDC_SELORDER_CHOSEN) + ": Скрытый Шприц"}));
+    EXPECT_EQ(shownLists,
+              (std::vector<std::string>{std::to_string(IDC_SELORDER_FREE) + ": Услуга",
+                                        std::to_string(IDC_SELORDER_CHOSEN) + ": Скрытый Шприц"}));
     // The hidden material only while chosen; the chosen ones last, in their order.
     EXPECT_EQ(offered, (std::vector<std::string>{"Услуга", "Скрытый*", "Шприц*"}));
     ASSERT_EQ(list.GetSize(), 2);

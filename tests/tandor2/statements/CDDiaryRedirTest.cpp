@@ -56,7 +56,8 @@ TEST_F(CDDiaryRedirTest, SavingStoresTheNonZeroCountsOfItsOwnSheet) {
     // Saving the first again leaves the second alone; all zero stores nothing.
     first->GetGrid().SetItemText(first->FindRow(hiv, 2), first->GetCountColumn(), u"0");
     ASSERT_EQ(first->Apply(), 1);
-    EXPECT_EQ(Rows(u"SELECT nVedID,nConsultKey,nCount FROM dailyredirects"), (std::vector<std::string>{"2,4,7"}));
+    EXPECT_EQ(Rows(u"SELECT nVedID,nConsultKey,nCount FROM dailyredirects"),
+              (std::vector<std::string>{"2,4,7"}));
 
     // A stored sheet shows exactly its stored rows.
     CDDiaryRedir* reopened = Open<CDDiaryRedir>(2);

@@ -103,18 +103,19 @@ TEST_F(CDDiaryTest, SavingWritesEverythingInOneTransactionOrNothing) {
         ASSERT_EQ(form->Apply(), 1) << Errors();
         const std::string id = form->GetStatementID().ToUtf8();
         EXPECT_EQ(Rows(u"SELECT dDate,nWorkPlace,nWorker1,nProject,nCrc IS NOT NULL FROM dailyreport"),
-                  (std::vector<std::string>{"2024-03-04," + std::to_string(place) + "," + std::to_string(worker) +
-                                            ",7,1"}));
+                  (std::vector<std::string>{"2024-03-04," + std::to_string(place) + "," +
+                                            std::to_string(worker) + ",7,1"}));
         EXPECT_EQ(Rows(u"SELECT nReportID,nVedID,nClientID,nCount FROM dailyvisits"),
                   (std::vector<std::string>{id + ",0," + std::to_string(anna) + ",3"}));
-        EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" + CString::FromUtf8(std::to_string(anna))),
+        EXPECT_EQ(Value(u"SELECT dLastVisitDate FROM clientdata WHERE ROWID=" +
+                        CString::FromUtf8(std::to_string(anna))),
                   "2024-03-04");
     }
     struct Case {
         const char* name;
-        int nYear;          // 0: no date
-        bool bPlace;        // the service point chosen
-        bool bFailingPage;  // a trigger makes the sheet's insert fail
+        int nYear;         // 0: no date
+        bool bPlace;       // the service point chosen
+        bool bFailingPage; // a trigger makes the sheet's insert fail
     } const refused[] = {
         {"no service point", 2024, false, false},
         {"a date outside the open period", 2019, true, false},
@@ -172,8 +173,9 @@ TEST_F(CDDiaryTest, ASaveRefusedForLocksIsToldInTheProgramsWordsAndStoresNothing
         Type(VisitsPage(form, 0), 0, anna, u"3");
         EXPECT_EQ(form->Apply(), 0);
         const std::string told = Errors();
-        EXPECT_NE(told.find("Ведомость не сохранена: база данных занята сохранением на других рабочих местах"),
-                  std::string::npos)
+        EXPECT_NE(
+            told.find("Ведомость не сохранена: база данных занята сохранением на других рабочих местах"),
+            std::string::npos)
             << told;
         EXPECT_EQ(told.find("Deadlock"), std::string::npos) << told;
         EXPECT_EQ(told.find("Lock wait"), std::string::npos) << told;
@@ -206,7 +208,8 @@ TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
     Visit(s3, 1, 3, anna, 2);
     Visit(s3, 0, 0, boris, 5);
     Visit(s1, 0, 1, carl, 1);
-    Run(u"UPDATE clientdata SET dLastVisitDate='2024-01-15' WHERE ROWID=" + CString::FromUtf8(std::to_string(anna)));
+    Run(u"UPDATE clientdata SET dLastVisitDate='2024-01-15' WHERE ROWID=" +
+        CString::FromUtf8(std::to_string(anna)));
     Run(u"UPDATE clientdata SET dLastVisitDate='2021-02-02' WHERE ROWID IN (" +
         CString::FromUtf8(std::to_string(boris) + "," + std::to_string(dora)) + u")");
     const std::set<int> clients{anna, boris, carl, dora, 999999};
@@ -219,10 +222,9 @@ TEST_F(CDDiaryTest, TheLastVisitsOfASaveEqualThoseOfTheJoinedUpdate) {
         return rows;
     };
     const auto joined = lastVisits(false);
-    EXPECT_EQ(joined, (std::vector<std::string>{std::to_string(anna) + ",2024-01-15",
-                                                std::to_string(boris) + ",2022-07-07",
-                                                std::to_string(carl) + ",2023-05-01",
-                                                std::to_string(dora) + ",2021-02-02"}));
+    EXPECT_EQ(joined, (std::vector<std::string>{
+                          std::to_string(anna) + ",2024-01-15", std::to_string(boris) + ",2022-07-07",
+                          std::to_string(carl) + ",2023-05-01", std::to_string(dora) + ",2021-02-02"}));
     EXPECT_EQ(lastVisits(true), joined);
     EXPECT_FALSE(SQL().ReadsCommitted());
 }
@@ -280,7 +282,8 @@ TEST_F(CDDiaryTest, TheStoredChecksumIsTheOneTheStoredRowsGive) {
         const char* name;
         std::vector<std::vector<Cell>> pages;
     } const cases[] = {
-        {"one page, items across rows", {{{0, true, u"3", u"1"}, {1, false, u"", u"7"}, {2, true, u"2", u""}}}},
+        {"one page, items across rows",
+         {{{0, true, u"3", u"1"}, {1, false, u"", u"7"}, {2, true, u"2", u""}}}},
         {"no visits", {{}}},
         {"two pages apart", {{{0, true, u"3", u""}}, {{1, false, u"", u"4"}}}},
         {"two pages on one row and item", {{{0, true, u"3", u"5"}}, {{0, false, u"6", u""}}}},
@@ -343,13 +346,15 @@ TEST_F(CDDiaryTest, ASimilarStatementIsAskedAboutByItsChecksumANullOneReadingAsZ
         CDDiary* form = Open(eaChangeRecord, other);
         EXPECT_EQ(form->Apply(), 1) << Errors();
         EXPECT_EQ(asked, 2);
-        EXPECT_EQ(Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + CString::FromUtf8(std::to_string(other))),
-                  "NULL");
+        EXPECT_EQ(
+            Value(u"SELECT nCrc FROM dailyreport WHERE ROWID=" + CString::FromUtf8(std::to_string(other))),
+            "NULL");
     }
     // Two loaded statements stored with checksum 0 are counted against it: the question comes, and
     // No stores nothing.
     for (const char16_t* date : {u"2023-01-01", u"2023-01-02"})
-        Run(u"UPDATE dailyreport SET nCrc=0 WHERE ROWID=" + CString::FromUtf8(std::to_string(Statement(date, 6))));
+        Run(u"UPDATE dailyreport SET nCrc=0 WHERE ROWID=" +
+            CString::FromUtf8(std::to_string(Statement(date, 6))));
     {
         CDDiary* form = Open(eaChangeRecord, other);
         Control<CxSqlComboList>(form, IDC_DIARY_WORKER2)->Select(static_cast<long>(worker));
@@ -505,18 +510,21 @@ TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesTheOpenedSheets) {
         EXPECT_EQ(asked, 0) << "the copy holds fewer rows than its source";
         const CString copy = form->GetStatementID();
         ASSERT_NE(copy, CString::FromUtf8(std::to_string(source)));
-        EXPECT_EQ(Rows(u"SELECT nVedID,nClientID,nCount FROM dailyvisits WHERE nReportID=" + copy + u" ORDER BY nVedID"),
+        EXPECT_EQ(Rows(u"SELECT nVedID,nClientID,nCount FROM dailyvisits WHERE nReportID=" + copy +
+                       u" ORDER BY nVedID"),
                   (std::vector<std::string>{"0," + std::to_string(anna) + ",2"}));
         EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyredirects WHERE nReportID=" + copy), "0");
         EXPECT_EQ(Value(u"SELECT nGroupID FROM dailyreport WHERE ROWID=" + copy), std::to_string(folder));
         EXPECT_EQ(Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID"),
-                  (std::vector<std::string>{std::to_string(anna) + ",2024-02-02", std::to_string(boris) + ",2020-05-05"}));
+                  (std::vector<std::string>{std::to_string(anna) + ",2024-02-02",
+                                            std::to_string(boris) + ",2020-05-05"}));
         platform::test::ClearModalScripts();
         // The copy goes again: anna keeps the source's date.
         CDDiary* removal = Open(eaRemoveRecord, _wtol(copy.GetString()));
         ASSERT_EQ(removal->Apply(), 1) << Errors();
         for (const char16_t* table : {u"dailyvisits", u"dailyvisitssubhdr", u"dailyredirects"})
-            EXPECT_EQ(Value(CString(u"SELECT COUNT(*) FROM ") + table + u" WHERE nReportID=" + copy), "0") << CString(table).ToUtf8();
+            EXPECT_EQ(Value(CString(u"SELECT COUNT(*) FROM ") + table + u" WHERE nReportID=" + copy), "0")
+                << CString(table).ToUtf8();
     }
     // The source goes: anna is left with the older statement; boris has no visit left in any
     // statement and keeps the date he had.
@@ -524,8 +532,11 @@ TEST_F(CDDiaryTest, RemovalTakesTheSheetsAndCopyTakesTheOpenedSheets) {
     CDDiary* removal = Open(eaRemoveRecord, source);
     ASSERT_EQ(removal->Apply(), 1) << Errors();
     EXPECT_EQ(Rows(u"SELECT ROWID,dLastVisitDate FROM clientdata ORDER BY ROWID"),
-              (std::vector<std::string>{std::to_string(anna) + ",2022-01-01", std::to_string(boris) + ",2024-02-02"}));
-    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nReportID=" + CString::FromUtf8(std::to_string(source))), "0");
+              (std::vector<std::string>{std::to_string(anna) + ",2022-01-01",
+                                        std::to_string(boris) + ",2024-02-02"}));
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nReportID=" +
+                    CString::FromUtf8(std::to_string(source))),
+              "0");
 }
 
 TEST_F(CDDiaryTest, TheFormIsRegisteredForItsLinksAndTitledByTheDate) {
@@ -560,7 +571,8 @@ TEST_F(CDDiaryTest, TheHeaderLayoutTakesItsFrameAndLeavesEveryFieldInSight) {
         form->ScreenToClient(&rc);
         EXPECT_GT(rc.Width(), 20);
         EXPECT_EQ(CRect().IntersectRect(&rc, &client), TRUE);
-        for (CWnd* other = form->GetWindow(GW_CHILD); other != nullptr; other = other->GetWindow(GW_HWNDNEXT)) {
+        for (CWnd* other = form->GetWindow(GW_CHILD); other != nullptr;
+             other = other->GetWindow(GW_HWNDNEXT)) {
             if (other == field || !other->IsWindowVisible())
                 continue;
             CRect orc, overlap;

@@ -46,13 +46,15 @@ protected:
     }
     void Visit(int nVed, int nNPP, int nItem, int nClient, int nCount) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES (10,%d,%d,%d,%d,%d)",
+        sql.Format(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES "
+                   u"(10,%d,%d,%d,%d,%d)",
                    nVed, nNPP, nItem, nClient, nCount);
         Run(sql);
     }
     void Layout(int nVed, int nPos, int nFirst, int nSecond, int nWidth) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyvisitssubhdr VALUES (10,%d,%d,%d,%d,%d)", nVed, nFirst, nSecond, nWidth, nPos);
+        sql.Format(u"INSERT INTO dailyvisitssubhdr VALUES (10,%d,%d,%d,%d,%d)", nVed, nFirst, nSecond, nWidth,
+                   nPos);
         Run(sql);
     }
     // The captions of the grid's columns in their order.
@@ -104,7 +106,8 @@ TEST_F(CDDiaryVisitsTest, ANewSheetHasOnlyTheClientColumnAndTheServiceList) {
     const int odd = AddDir(u"<b>&x", 0x10009);
     const int oddConsult = AddDir(u"<i>", 0x70009, 1 | 8);
     page->UpdateColumns(Ids({odd, oddConsult}));
-    EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "&lt;b&gt;&amp;x", "<b>&lt;i&gt;</b>\nПротестирован"}));
+    EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "&lt;b&gt;&amp;x",
+                                                        "<b>&lt;i&gt;</b>\nПротестирован"}));
 }
 
 // The service field writes with the big edit font: lower than its line, it cuts the descenders.
@@ -156,8 +159,9 @@ TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
     const std::string errors = Errors();
     EXPECT_NE(errors.find("12345"), std::string::npos) << errors;
     EXPECT_NE(errors.find("18151"), std::string::npos) << errors;
-    EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован", "Шприц",
-                                                        "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат", "Услуга"}));
+    EXPECT_EQ(Captions(page),
+              (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован", "Шприц",
+                                        "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат", "Услуга"}));
     EXPECT_EQ(page->GetGrid().GetHeaderWidth(page->FindColumn(CDDiaryVisits::kClientKey)), 140);
     EXPECT_EQ(page->GetGrid().GetHeaderWidth(page->FindColumn({syringe, -1})), 70);
     ASSERT_EQ(page->GetGrid().GetItemCount(), 3);
@@ -166,8 +170,14 @@ TEST_F(CDDiaryVisitsTest, LoadingDecodesTheCountsAndKeepsRowsAndLayout) {
         Key key;
         std::string value;
     } cells[] = {
-        {0, CDDiaryVisits::kClientKey, S(anna)}, {0, {syringe, -1}, "5"}, {0, {hiv, 4}, "1"}, {0, {hiv, 64}, "64"},
-        {1, CDDiaryVisits::kClientKey, S(anna)}, {1, {syringe, -1}, "3"}, {2, {hiv, 4}, ""}, {2, {hiv, 64}, "128"},
+        {0, CDDiaryVisits::kClientKey, S(anna)},
+        {0, {syringe, -1}, "5"},
+        {0, {hiv, 4}, "1"},
+        {0, {hiv, 64}, "64"},
+        {1, CDDiaryVisits::kClientKey, S(anna)},
+        {1, {syringe, -1}, "3"},
+        {2, {hiv, 4}, ""},
+        {2, {hiv, 64}, "128"},
         {2, {service, -1}, "1"},
     };
     for (const auto& c : cells)
@@ -255,10 +265,10 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         for (int r = 0; r < rows; ++r)
             Type(page, r, CDDiaryVisits::kClientKey, Id(anna));
         page->UpdateColumns(Ids({hiv, hep, syringe}));
-        EXPECT_EQ(Captions(page),
-                  (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован", "<b>ВИЧ</b>\nНаправлен",
-                                            "<b>ВИЧ</b>\nРезультат", "<b>Гепатит</b>\nПротестирован",
-                                            "<b>Гепатит</b>\nНаправлен", "Шприц"}));
+        EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
+                                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат",
+                                                            "<b>Гепатит</b>\nПротестирован",
+                                                            "<b>Гепатит</b>\nНаправлен", "Шприц"}));
         CDDiaryVisits::CDDiaryVisitsGrid& grid = page->GetGrid();
         // An empty new row the grid opened counts too.
         const int count = grid.GetItemCount();
@@ -271,8 +281,9 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         page->UpdateColumns(Ids({syringe, hiv}));
         EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
-        EXPECT_EQ(Captions(page), (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
-                                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат", "Шприц"}));
+        EXPECT_EQ(Captions(page),
+                  (std::vector<std::string>{"Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
+                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат", "Шприц"}));
         // The worker drags the syringe column to the front: the rebuilds keep the screen order.
         const int n = grid.GetHeaderCtrl()->GetItemCount();
         ASSERT_EQ(n, 5);
@@ -280,8 +291,9 @@ TEST_F(CDDiaryVisitsTest, RebuildsOrderKindsByTheConfigurationAndKeepWidthsAndOr
         ASSERT_TRUE(grid.GetHeaderCtrl()->SetOrderArray(n, order.data()));
         page->UpdateColumns(Ids({syringe, hiv}));
         page->UpdateColumns(Ids({hiv, syringe}));
-        EXPECT_EQ(Captions(page), (std::vector<std::string>{"Шприц", "Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
-                                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат"}));
+        EXPECT_EQ(Captions(page),
+                  (std::vector<std::string>{"Шприц", "Код клиента", "<b>ВИЧ</b>\nПроконсультирован",
+                                            "<b>ВИЧ</b>\nНаправлен", "<b>ВИЧ</b>\nРезультат"}));
         EXPECT_EQ(grid.GetHeaderWidth(page->FindColumn({syringe, -1})), 55);
         // An empty request keeps the client column and the columns with data.
         page->UpdateColumns(CxArray<int>());
@@ -350,10 +362,13 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
         CDDiaryVisits* again = Open<CDDiaryVisits>(sheet);
         ASSERT_EQ(again->Apply(), 1) << Errors();
         EXPECT_EQ(Stored(), before);
-        EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits ORDER BY ROWID"), ids) << "rows saved as they were stay";
-        EXPECT_EQ(Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"), layoutBefore);
+        EXPECT_EQ(Rows(u"SELECT ROWID FROM dailyvisits ORDER BY ROWID"), ids)
+            << "rows saved as they were stay";
+        EXPECT_EQ(Rows(u"SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr ORDER BY nPos"),
+                  layoutBefore);
         // A changed count, a cleared cell and a row stored twice end as the grid shows them.
-        Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) SELECT nReportID,nVedID,NPP,"
+        Run(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) SELECT "
+            u"nReportID,nVedID,NPP,"
             u"nItem,nClientID,nCount FROM dailyvisits WHERE nItem=" +
             CString::FromUtf8(S(service)));
         Type(again, 0, {syringe, -1}, u"4");
@@ -414,7 +429,8 @@ TEST_F(CDDiaryVisitsTest, SavingWritesTheRowsOrRefusesAsATable) {
 TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
     std::vector<CDDiaryVisits::AppliedVisit> rows;
     for (int i = 0; i < 35000; ++i)
-        rows.push_back({i / 7, 1000 + i % 7, 1 + i % 50, i % 3 == 0 ? -5 : (i % 3 == 1 ? 138 : 2147483647 - i)});
+        rows.push_back(
+            {i / 7, 1000 + i % 7, 1 + i % 50, i % 3 == 0 ? -5 : (i % 3 == 1 ? 138 : 2147483647 - i)});
     const auto stored = [&](int nReport) {
         return Rows(u"SELECT nVedID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=" +
                     CString::FromUtf8(std::to_string(nReport)) + u" ORDER BY NPP,nItem");
@@ -422,7 +438,8 @@ TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
     for (const size_t nRows : {size_t{1}, size_t{3}, rows.size()}) {
         SCOPED_TRACE(nRows);
         Run(u"DELETE FROM dailyvisits");
-        const std::vector<CDDiaryVisits::AppliedVisit> some(rows.begin(), rows.begin() + static_cast<long>(nRows));
+        const std::vector<CDDiaryVisits::AppliedVisit> some(rows.begin(),
+                                                            rows.begin() + static_cast<long>(nRows));
         CDXRecordSQL record(&SQL(), u"dailyvisits");
         for (const auto& v : some) {
             record.Push();
@@ -441,8 +458,9 @@ TEST_F(CDDiaryVisitsTest, TheVisitInsertsStoreTheRowsTheRecordSetStores) {
         // Rows written over in place hold what a delete and a new insert leave.
         std::vector<CDDiaryVisits::AppliedVisit> changed;
         std::vector<CString> ids;
-        for (const auto& row : Rows(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=42 "
-                                    u"AND MOD(nItem,2)=0 ORDER BY ROWID")) {
+        for (const auto& row :
+             Rows(u"SELECT ROWID,NPP,nItem,nClientID,nCount FROM dailyvisits WHERE nReportID=42 "
+                  u"AND MOD(nItem,2)=0 ORDER BY ROWID")) {
             int nID = 0, nRow = 0, nItem = 0, nClient = 0, nCount = 0;
             ASSERT_EQ(std::sscanf(row.c_str(), "%d,%d,%d,%d,%d", &nID, &nRow, &nItem, &nClient, &nCount), 5);
             changed.push_back({nRow, nItem, nClient + 1, nCount / 2 + 7});
@@ -492,7 +510,8 @@ TEST_F(CDDiaryVisitsTest, TheSingleServiceOfAClientOnlyPage) {
             EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nVedID=" + CString::FromUtf8(v) +
                             u" AND nCount=" + CString::FromUtf8(S(c.count))),
                       "3");
-            EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisitssubhdr WHERE nVedID=" + CString::FromUtf8(v)), "1");
+            EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisitssubhdr WHERE nVedID=" + CString::FromUtf8(v)),
+                      "1");
         } else {
             EXPECT_EQ(Value(u"SELECT COUNT(*) FROM dailyvisits WHERE nVedID=" + CString::FromUtf8(v)), "0");
         }
@@ -588,7 +607,8 @@ TEST_F(CDDiaryVisitsTest, TheContextMenuChoosesMaterials) {
 
 TEST_F(CDDiaryVisitsTest, PrintOpensOneBlankFormUnderThePagesCaptions) {
     auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->Create(nullptr, u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
+    ASSERT_TRUE(main->Create(nullptr, u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600),
+                             nullptr, nullptr));
     app.m_pMainWnd = main;
     app.RegisterDocTemplate(128, RUNTIME_CLASS(CRepPrintTemplate_View), RUNTIME_CLASS(CReportDoc),
                             RUNTIME_CLASS(CxMDIChildWnd));
@@ -620,7 +640,8 @@ TEST_F(CDDiaryVisitsTest, PrintOpensOneBlankFormUnderThePagesCaptions) {
     ASSERT_NE(shown[0], nullptr);
     const std::string html = CString(shown[0]->m_html.GetString()).ToUtf8();
     // The page's captions after the client code, as the grid shows them: names escaped.
-    const std::string cell = "<td style='border:1px solid black;width:10.500000cm;' align=center valign=middle>";
+    const std::string cell =
+        "<td style='border:1px solid black;width:10.500000cm;' align=center valign=middle>";
     EXPECT_NE(html.find(cell + "Шприц</td>" + cell + "&lt;b&gt;&amp;x</td></tr>"), std::string::npos) << html;
     EXPECT_EQ(html.find("<b>&x"), std::string::npos);
     // A second Print from another sheet reuses the form with that sheet's captions.
@@ -632,7 +653,9 @@ TEST_F(CDDiaryVisitsTest, PrintOpensOneBlankFormUnderThePagesCaptions) {
     shown = forms();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->GetDialog().m_arrColumns.GetSize(), 1);
-    EXPECT_NE(CString(shown[0]->m_html.GetString()).ToUtf8().find("width:21.000000cm;' align=center valign=middle>Услуга</td>"),
+    EXPECT_NE(CString(shown[0]->m_html.GetString())
+                  .ToUtf8()
+                  .find("width:21.000000cm;' align=center valign=middle>Услуга</td>"),
               std::string::npos);
     app.CloseAllDocuments(TRUE);
     main->DestroyWindow();

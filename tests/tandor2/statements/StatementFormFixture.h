@@ -20,8 +20,9 @@ namespace pagestest {
 
 // The open period of these tests: from 2020 to the end of 2030.
 inline BOOL OpenPeriod(const COleDateTime& date) {
-    return date.GetStatus() == COleDateTime::valid && date.GetYear() >= 2020 && date.GetYear() <= 2030 ? TRUE
-                                                                                                       : FALSE;
+    return date.GetStatus() == COleDateTime::valid && date.GetYear() >= 2020 && date.GetYear() <= 2030
+               ? TRUE
+               : FALSE;
 }
 
 class StatementFormFixture : public PagesFixture {
@@ -39,8 +40,10 @@ protected:
             nullptr, FALSE))
             << config->GetErrorString().ToUtf8();
         Run(u"CREATE TABLE dailyreport (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, dDate DATE NULL, "
-            u"nWorkPlace INT NULL, nWorker1 INT NULL, nWorker2 INT NULL, nWorker3 INT NULL, nProject INT NULL, "
-            u"cComment VARCHAR(255) NULL, nCrc INT NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT "
+            u"nWorkPlace INT NULL, nWorker1 INT NULL, nWorker2 INT NULL, nWorker3 INT NULL, nProject INT "
+            u"NULL, "
+            u"cComment VARCHAR(255) NULL, nCrc INT NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT "
+            u"NOT "
             u"NULL DEFAULT 0, nRegionDataID INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
         Run(u"ALTER TABLE clientdata ADD COLUMN dLastVisitDate DATE NULL");
         place = AddDir(u"Пункт", 0, 0, 0, 0, 1);
@@ -64,16 +67,18 @@ protected:
 
     int Statement(const char16_t* date, int nRegion = 0, int nGroup = 0) {
         CString sql;
-        sql.Format(u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,nRegionDataID,nGroupID) VALUES "
-                   u"('%s',%d,%d,7,%d,%d)",
-                   date, place, worker, nRegion, nGroup);
+        sql.Format(
+            u"INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nProject,nRegionDataID,nGroupID) VALUES "
+            u"('%s',%d,%d,7,%d,%d)",
+            date, place, worker, nRegion, nGroup);
         Run(sql);
         return std::stoi(Value(u"SELECT LAST_INSERT_ID()"));
     }
     void Visit(int nReport, int nVed, int nNPP, int nClient, int nCount, int nItem = 0) {
         const int item = nItem != 0 ? nItem : syringe;
         CString sql;
-        sql.Format(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES (%d,%d,%d,%d,%d,%d)",
+        sql.Format(u"INSERT INTO dailyvisits (nReportID,nVedID,NPP,nItem,nClientID,nCount) VALUES "
+                   u"(%d,%d,%d,%d,%d,%d)",
                    nReport, nVed, nNPP, item, nClient, nCount);
         Run(sql);
         sql.Format(u"INSERT INTO dailyvisitssubhdr VALUES (%d,%d,%d,-1,80,1)", nReport, nVed, item);
@@ -91,7 +96,8 @@ protected:
         EXPECT_NE(record, nullptr) << Errors();
         auto* form = new CDDiary;
         form->SetDXRecord(record, action, nullptr, FALSE);
-        EXPECT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), host, 2, nullptr));
+        EXPECT_TRUE(
+            form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 600), host, 2, nullptr));
         form->SendMessage(WM_INITIALUPDATE);
         platform::test::RunUntilIdle();
         return form;
@@ -137,11 +143,12 @@ protected:
         return all;
     }
     void AnswerSimilar(INT_PTR answer, int* asked) {
-        platform::test::ScriptModal(platform::test::kModalMessageBox, [answer, asked](platform::test::ModalContext& ctx) -> INT_PTR {
-            ++*asked;
-            EXPECT_NE(CString(ctx.text).Find(u"Похожая ведомость"), -1) << CString(ctx.text).ToUtf8();
-            return answer;
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalMessageBox, [answer, asked](platform::test::ModalContext& ctx) -> INT_PTR {
+                ++*asked;
+                EXPECT_NE(CString(ctx.text).Find(u"Похожая ведомость"), -1) << CString(ctx.text).ToUtf8();
+                return answer;
+            });
     }
 
     int place = 0, worker = 0, syringe = 0, anna = 0, boris = 0;

@@ -58,8 +58,8 @@ public:
 class PagesFixture : public TestConnection {
 protected:
     void SetUp() override {
-        static const platform::DialogRegistration s_diary(u"tandor2_tests", platform::ResourceModuleKind::Program,
-                                                          kDiaryDlg, kDiaryTemplate);
+        static const platform::DialogRegistration s_diary(
+            u"tandor2_tests", platform::ResourceModuleKind::Program, kDiaryDlg, kDiaryTemplate);
         platform::test::BeginTest(&Fail);
         TestConnection::SetUp();
         if (!IsOpen() || HasFatalFailure())
@@ -82,21 +82,27 @@ protected:
             u"cOtherInfo TEXT NULL) ENGINE=InnoDB");
         Run(u"CREATE TABLE dailyvisits (ROWID BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, nReportID INT NOT "
             u"NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, NPP INT NOT NULL DEFAULT 0, nItem INT NOT NULL "
-            u"DEFAULT 0, nClientID INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, KEY nClientID (nClientID,nReportID), "
+            u"DEFAULT 0, nClientID INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, KEY nClientID "
+            u"(nClientID,nReportID), "
             u"KEY nReportID (nReportID,nClientID)) ENGINE=InnoDB");
-        Run(u"CREATE TABLE dailyvisitssubhdr (nReportID INT NOT NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, "
-            u"nKeyFirst INT NOT NULL DEFAULT 0, nKeySecond INT NOT NULL DEFAULT 0, nWidth INT NOT NULL DEFAULT "
+        Run(u"CREATE TABLE dailyvisitssubhdr (nReportID INT NOT NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT "
+            u"0, "
+            u"nKeyFirst INT NOT NULL DEFAULT 0, nKeySecond INT NOT NULL DEFAULT 0, nWidth INT NOT NULL "
+            u"DEFAULT "
             u"0, nPos INT NOT NULL DEFAULT 0, KEY nReportID (nReportID,nVedID)) ENGINE=InnoDB");
         Run(u"CREATE TABLE dailyredirects (nReportID INT NOT NULL DEFAULT 0, nVedID INT NOT NULL DEFAULT 0, "
             u"nItem INT NOT NULL DEFAULT 0, nCount INT NOT NULL DEFAULT 0, nConsultKey TINYINT UNSIGNED NOT "
             u"NULL DEFAULT 0, UNIQUE KEY (nReportID, nVedID, nItem, nConsultKey)) ENGINE=InnoDB");
-        Run(u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode VARCHAR(64) "
+        Run(u"CREATE TABLE clientdata (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cClientCode "
+            u"VARCHAR(64) "
             u"NULL, bIsFolder TINYINT NOT NULL DEFAULT 0, nGroupID INT NOT NULL DEFAULT 0) ENGINE=InnoDB");
         app.InfoBarLook();
         host = new CFrameWnd;
-        ASSERT_TRUE(host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
+        ASSERT_TRUE(
+            host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, nullptr));
         diary = new TestDiary;
-        ASSERT_TRUE(diary->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 580), host, 1, nullptr));
+        ASSERT_TRUE(
+            diary->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 880, 580), host, 1, nullptr));
         SetStatement(10);
         app.ClearErrors();
     }
@@ -141,9 +147,10 @@ protected:
     int AddDir(const char16_t* name, int nType, int nSpecFlags = 0, int nConfigGroup = 0, int bHidden = 0,
                int nDirType = 3, const CString& other = CString()) {
         CString sql;
-        sql.Format(u"INSERT INTO dir (cString,nType,nSpecFlags,nConfigGroup,bHidden,nDirType,cOtherInfo) VALUES "
-                   u"('%s',%d,%d,%d,%d,%d,'%s')",
-                   name, nType, nSpecFlags, nConfigGroup, bHidden, nDirType, other.GetString());
+        sql.Format(
+            u"INSERT INTO dir (cString,nType,nSpecFlags,nConfigGroup,bHidden,nDirType,cOtherInfo) VALUES "
+            u"('%s',%d,%d,%d,%d,%d,'%s')",
+            name, nType, nSpecFlags, nConfigGroup, bHidden, nDirType, other.GetString());
         Run(sql);
         return std::stoi(Value(u"SELECT LAST_INSERT_ID()"));
     }

@@ -35,7 +35,6 @@
 #include "tests/support/mysql/KillingMySQL.h"
 #include "tests/tandor2/statements/StatementFormFixture.h"
 
-
 namespace {
 
 using namespace pagestest;
@@ -110,7 +109,8 @@ protected:
     // The 50 clients and the referral the workers count; the tables the journal and the change
     // watch read.
     void AddClients() {
-        Run(u"CREATE TABLE watchdog (cTable VARCHAR(64) NULL, nChangeID INT NULL DEFAULT 0, UNIQUE KEY cTable "
+        Run(u"CREATE TABLE watchdog (cTable VARCHAR(64) NULL, nChangeID INT NULL DEFAULT 0, UNIQUE KEY "
+            u"cTable "
             u"(cTable)) ENGINE=InnoDB");
         Run(u"CREATE TABLE orginf (ROWID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, cOrgID VARCHAR(32) NULL, "
             u"cOrgName VARCHAR(255) NULL) ENGINE=InnoDB");
@@ -123,13 +123,15 @@ protected:
     // checksum equal to a fresh one; no row of a statement that is not there; each client's last
     // visit the latest statement holding it, NULL for none.
     void CheckWhole() {
-        EXPECT_EQ(Rows(u"SELECT r.ROWID,r.cComment,COUNT(v.ROWID),COUNT(DISTINCT v.NPP),MIN(v.nCount),MAX(v.nCount) "
-                       u"FROM dailyreport r LEFT JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE r.bIsFolder=0 "
-                       u"GROUP BY r.ROWID HAVING COUNT(v.ROWID)<>" +
-                       N(kClients) + u" OR COUNT(DISTINCT v.NPP)<>" + N(kClients) +
-                       u" OR MIN(v.nCount)<>MAX(v.nCount) OR MIN(v.nCount)<>SUBSTRING_INDEX(r.cComment,':',1)+" +
-                       N(kCount)),
-                  std::vector<std::string>{})
+        EXPECT_EQ(
+            Rows(
+                u"SELECT r.ROWID,r.cComment,COUNT(v.ROWID),COUNT(DISTINCT v.NPP),MIN(v.nCount),MAX(v.nCount) "
+                u"FROM dailyreport r LEFT JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE r.bIsFolder=0 "
+                u"GROUP BY r.ROWID HAVING COUNT(v.ROWID)<>" +
+                N(kClients) + u" OR COUNT(DISTINCT v.NPP)<>" + N(kClients) +
+                u" OR MIN(v.nCount)<>MAX(v.nCount) OR MIN(v.nCount)<>SUBSTRING_INDEX(r.cComment,':',1)+" +
+                N(kCount)),
+            std::vector<std::string>{})
             << "statements not whole or holding another workstation's rows";
         EXPECT_EQ(Rows(u"SELECT r.ROWID FROM dailyreport r WHERE r.bIsFolder=0 AND (r.nCrc IS NULL OR "
                        u"(SELECT COUNT(*) FROM dailyvisitssubhdr h WHERE h.nReportID=r.ROWID)<2 OR "
@@ -141,13 +143,15 @@ protected:
                             u" t LEFT JOIN dailyreport r ON r.ROWID=t.nReportID WHERE r.ROWID IS NULL"),
                       "0")
                 << CString(table).ToUtf8() << " rows of no statement";
-        EXPECT_EQ(Rows(u"SELECT nReportID,nVedID,NPP,nItem FROM dailyvisits GROUP BY 1,2,3,4 HAVING COUNT(*)>1"),
-                  std::vector<std::string>{})
+        EXPECT_EQ(
+            Rows(u"SELECT nReportID,nVedID,NPP,nItem FROM dailyvisits GROUP BY 1,2,3,4 HAVING COUNT(*)>1"),
+            std::vector<std::string>{})
             << "a row number twice";
-        EXPECT_EQ(Rows(u"SELECT c.ROWID,c.dLastVisitDate FROM clientdata c WHERE NOT (c.dLastVisitDate <=> (SELECT "
-                       u"MAX(r.dDate) FROM dailyreport r JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE "
-                       u"v.nClientID=c.ROWID))"),
-                  std::vector<std::string>{})
+        EXPECT_EQ(
+            Rows(u"SELECT c.ROWID,c.dLastVisitDate FROM clientdata c WHERE NOT (c.dLastVisitDate <=> (SELECT "
+                 u"MAX(r.dDate) FROM dailyreport r JOIN dailyvisits v ON v.nReportID=r.ROWID WHERE "
+                 u"v.nClientID=c.ROWID))"),
+            std::vector<std::string>{})
             << "last visit dates";
         const auto stored = Rows(u"SELECT ROWID,nCrc FROM dailyreport WHERE bIsFolder=0 ORDER BY ROWID");
         ASSERT_TRUE(SQL().StartTransaction());
@@ -227,7 +231,8 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
         journal = std::make_unique<CJDiary>();
         ASSERT_TRUE(journal->CreateInplaceWindow(nullptr, host));
         journal->MoveWindow(0, 0, 800, 400);
-        ASSERT_TRUE(settle([&] { return journal->IsSortTableReady() != 0 && journal->IMGetItemCount() >= 0; }));
+        ASSERT_TRUE(
+            settle([&] { return journal->IsSortTableReady() != 0 && journal->IMGetItemCount() >= 0; }));
     }
     auto first = [&sql](const CString& statement) {
         CxResult r = sql.Query(statement);
@@ -267,7 +272,8 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
             ids.Add(syringe);
             page->UpdateColumns(ids);
             for (int j = 0; j < kClients; ++j) {
-                page->GetGrid().LoadCell(j, page->FindColumn(CDDiaryVisits::kClientKey), N(clients[j]), nullptr);
+                page->GetGrid().LoadCell(j, page->FindColumn(CDDiaryVisits::kClientKey), N(clients[j]),
+                                         nullptr);
                 page->GetGrid().LoadCell(j, page->FindColumn({syringe, -1}), count, nullptr);
             }
             auto* redir = dynamic_cast<CDDiaryRedir*>(form->GetTabs().GetTab(1));
@@ -296,7 +302,8 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
     };
     if (nChange != 0) {
         const bool bSaved = save(eaChangeRecord, nChange, 0, true);
-        std::FILE* out = std::fopen((Env("PELMAR_STATEMENT_WORKER_GATE") + ".result" + std::to_string(nStation)).c_str(), "w");
+        std::FILE* out = std::fopen(
+            (Env("PELMAR_STATEMENT_WORKER_GATE") + ".result" + std::to_string(nStation)).c_str(), "w");
         ASSERT_NE(out, nullptr);
         std::fprintf(out, "%s", bSaved ? "saved" : refusal.c_str());
         std::fclose(out);
@@ -323,7 +330,8 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
                 ++nRefused;
                 continue;
             }
-            own.push_back(first(u"SELECT MAX(ROWID) FROM dailyreport WHERE cComment LIKE '" + N(nStation) + u":%'"));
+            own.push_back(
+                first(u"SELECT MAX(ROWID) FROM dailyreport WHERE cComment LIKE '" + N(nStation) + u":%'"));
             ++nSaved;
         }
     }
@@ -345,11 +353,13 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
         ASSERT_NE(done, nullptr);
         std::fclose(done);
         for (int k = 0; k < kStations; ++k)
-            for (int i = 0; i < 30000 && ::access((gateFile + ".done" + std::to_string(k)).c_str(), F_OK) != 0; ++i)
+            for (int i = 0;
+                 i < 30000 && ::access((gateFile + ".done" + std::to_string(k)).c_str(), F_OK) != 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<long> stored, others;
         {
-            CxResult r = sql.Query(u"SELECT ROWID,SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE bIsFolder=0");
+            CxResult r =
+                sql.Query(u"SELECT ROWID,SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE bIsFolder=0");
             while (r.isValid() && r.FetchRow()) {
                 stored.push_back(static_cast<long>(r.LFieldValue(0)));
                 if (r.LFieldValue(1) != nStation)
@@ -360,10 +370,13 @@ TEST_F(StatementWorker, DISABLED_SavesStatementsOnTheGivenDatabase) {
         for (int i = 0; i < CxMySQLWatch::kPollTicks; ++i)
             watch->Tick();
         EXPECT_TRUE(settle([&] {
-            return journal->IsSortTableReady() != 0 && journal->IMGetItemCount() == static_cast<int>(stored.size());
-        })) << "the journal shows " << journal->IMGetItemCount() << " of " << stored.size() << " statements";
+            return journal->IsSortTableReady() != 0 &&
+                   journal->IMGetItemCount() == static_cast<int>(stored.size());
+        })) << "the journal shows "
+            << journal->IMGetItemCount() << " of " << stored.size() << " statements";
         for (long nID : others)
-            EXPECT_GE(journal->IMGetItemPos(nID), 0) << "another workstation's statement " << nID << " not shown";
+            EXPECT_GE(journal->IMGetItemPos(nID), 0)
+                << "another workstation's statement " << nID << " not shown";
         journal->DestroyWindow();
         journal.reset();
         SetBackgroundSQL(nullptr);
@@ -413,11 +426,12 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
             u"<Language Name='ru' Codepage='1049'/></Configuration>",
             nullptr, FALSE));
         std::ofstream(profile.Native("register.xcfg"), std::ios::binary) << source.BuildSignedText().ToUtf8();
-        platform::test::ScriptModal(platform::test::kModalDialog, [&profile](platform::test::ModalContext& c) -> INT_PTR {
-            ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"register.xcfg"));
-            ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
-            return 0;
-        });
+        platform::test::ScriptModal(
+            platform::test::kModalDialog, [&profile](platform::test::ModalContext& c) -> INT_PTR {
+                ::SetDlgItemText(c.hwnd, IDC_CFGLOAD_PATH, profile.Path(u"register.xcfg"));
+                ::SendMessage(c.hwnd, WM_COMMAND, IDOK, 0);
+                return 0;
+            });
     }
     {
         CTandor2App app;
@@ -452,7 +466,8 @@ TEST(ProgramStart, DISABLED_StartsOnTheGivenDatabase) {
         }
         EXPECT_TRUE(settle([&] {
             return page->IsSortTableReady() != 0 && page->IMGetItemCount() == static_cast<int>(stored.size());
-        })) << "the journal shows " << page->IMGetItemCount() << " of " << stored.size() << " statements";
+        })) << "the journal shows "
+            << page->IMGetItemCount() << " of " << stored.size() << " statements";
         for (long nID : stored)
             EXPECT_GE(page->IMGetItemPos(nID), 0) << "statement " << nID << " not shown";
         std::printf("the journal lists %zu statements\n", stored.size());
@@ -500,8 +515,8 @@ TEST_F(StatementWorkers, AKilledSaveLeavesEveryStatementWholeOrAbsent) {
     for (int i = 0; i < nDraws; ++i)
         kills.push_back({0, pick(random)});
     for (const Kill& kill : kills) {
-        SCOPED_TRACE(kill.nCommit > 0 ? "killed " + std::to_string(kill.nAfter) + " statements after commit " +
-                                            std::to_string(kill.nCommit)
+        SCOPED_TRACE(kill.nCommit > 0 ? "killed " + std::to_string(kill.nAfter) +
+                                            " statements after commit " + std::to_string(kill.nCommit)
                                       : "killed at statement " + std::to_string(kill.nAfter));
         bool bKilled = false;
         EXPECT_TRUE(Reap(Spawn(0, 0, kill.nAfter, 0, kill.nCommit), bKilled));
@@ -544,8 +559,8 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
         nRefused += nOwnRefused;
     }
     // The server's count covers every database on it, so it is a bound for this run's.
-    std::printf("workstations: %ld statements added, %ld saves refused, %ld deadlocks on the server\n", nSaved,
-                nRefused, deadlocks() - nDeadlocksBefore);
+    std::printf("workstations: %ld statements added, %ld saves refused, %ld deadlocks on the server\n",
+                nSaved, nRefused, deadlocks() - nDeadlocksBefore);
     EXPECT_EQ(nRefused, 0) << "saves refused";
     CheckWhole();
     EXPECT_EQ(Value(u"SELECT COUNT(DISTINCT SUBSTRING_INDEX(cComment,':',1)) FROM dailyreport"),
@@ -576,8 +591,10 @@ TEST_F(StatementWorkers, WorkstationsSavingAtOnceKeepEveryStatementWholeAndTheir
     ASSERT_EQ(results.size(), 2u);
     const int nWinner = results[0] == "saved" ? 0 : 1;
     EXPECT_EQ(results[nWinner], "saved");
-    EXPECT_NE(results[1 - nWinner].find("изменена на другом рабочем месте"), std::string::npos) << results[1 - nWinner];
-    EXPECT_EQ(Value(u"SELECT SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE ROWID=" + CString::FromUtf8(statement)),
+    EXPECT_NE(results[1 - nWinner].find("изменена на другом рабочем месте"), std::string::npos)
+        << results[1 - nWinner];
+    EXPECT_EQ(Value(u"SELECT SUBSTRING_INDEX(cComment,':',1) FROM dailyreport WHERE ROWID=" +
+                    CString::FromUtf8(statement)),
               std::to_string(stations[nWinner]));
     CheckWhole();
 }

@@ -21,8 +21,8 @@ TEST(CDTrainingDurationTest, DaysAreCountedInHalfDaysOfFourHours) {
         const char16_t* days;
         LONG hours;
     } cases[] = {
-        {u"1.3", 8},  {u"1.5", 12}, {u"0.4", 0}, {u"0.5", 4}, {u"2,5", 20}, {u"3", 24},
-        {u"-1", -1},  {u"1e12", -1}, // no duration: negative, or past what the column holds
+        {u"1.3", 8}, {u"1.5", 12}, {u"0.4", 0},   {u"0.5", 4}, {u"2,5", 20},
+        {u"3", 24},  {u"-1", -1},  {u"1e12", -1}, // no duration: negative, or past what the column holds
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDTraining::CDXX_PreprocessorEx::DaysToHours(c.days), c.hours) << CString(c.days).ToUtf8();
@@ -136,9 +136,11 @@ TEST_F(CDTrainingTest, ANewTrainingIsForClientsAndTheListMarksWhatIsWrong) {
     } cases[] = {
         {u"AAB0190M;;BBC0291F", "", 2}, // an empty entry is skipped
         {u"AAB0190M; AAB0190M", " <font color=blue>Дублируются: <b>AAB0190M</b></font>", 1},
-        {u"Район 1; AAB0190M", " <font color=red>Не найдены: <b>Район 1</b></font>", 1}, // a folder is no client
+        {u"Район 1; AAB0190M", " <font color=red>Не найдены: <b>Район 1</b></font>",
+         1}, // a folder is no client
         {u"ZZZ0000M; BBC0291F; BBC0291F",
-         " <font color=red>Не найдены: <b>ZZZ0000M</b></font>,  <font color=blue>Дублируются: <b>BBC0291F</b></font>",
+         " <font color=red>Не найдены: <b>ZZZ0000M</b></font>,  <font color=blue>Дублируются: "
+         "<b>BBC0291F</b></font>",
          1},
     };
     for (const auto& c : cases) {
@@ -220,7 +222,8 @@ TEST_F(CDTrainingTest, ChangingTheAudienceOfAStoredTrainingMovesItsParticipants)
     ASSERT_EQ(changed->Apply(), 1) << app.GetErrorMessage(TRUE).ToUtf8();
     const std::string other = Value(u"SELECT ROWID FROM strtoid WHERE cStr='Петров П.' AND nGroupID=4");
     EXPECT_EQ(Stored(id), std::vector<std::string>{"-,-," + other});
-    EXPECT_EQ(Value(CString(u"SELECT nForType FROM traininglist WHERE ROWID=") + CString::FromUtf8(std::to_string(id))),
+    EXPECT_EQ(Value(CString(u"SELECT nForType FROM traininglist WHERE ROWID=") +
+                    CString::FromUtf8(std::to_string(id))),
               "4");
 
     // Removing the training removes its participants.

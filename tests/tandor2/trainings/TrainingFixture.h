@@ -29,7 +29,8 @@ protected:
         ASSERT_NE(config, nullptr);
         ASSERT_TRUE(config->GetParser()->ParseXML(
             u"<Configuration AppName='Tandor2' Version='100'><Language Name='ru' Codepage='1049'>"
-            u"<TrainingCat><Item ID='1' Title='Профилактика ВИЧ'/><Item ID='2' Title='Передозировки'/></TrainingCat>"
+            u"<TrainingCat><Item ID='1' Title='Профилактика ВИЧ'/><Item ID='2' "
+            u"Title='Передозировки'/></TrainingCat>"
             u"<TrainingType><Item ID='1' Title='Тренинг'/><Item ID='2' Title='Семинар'/></TrainingType>"
             u"</Language></Configuration>",
             nullptr, FALSE))
@@ -42,11 +43,12 @@ protected:
         donor = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Фонд помощи',12,0)");
         worker = Insert(u"INSERT INTO dir (cString,nDirType,nGroupID) VALUES ('Петров П.',2,0)");
         for (const char16_t* code : {u"AAB0190M", u"BBC0291F", u"CCD0385T"})
-            clients.push_back(Insert(CString(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('") + code +
-                                     u"',0)"));
+            clients.push_back(Insert(CString(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('") +
+                                     code + u"',0)"));
         folderClient = Insert(u"INSERT INTO clientdata (cClientCode,bIsFolder) VALUES ('Район 1',1)");
         host = new CFrameWnd;
-        ASSERT_TRUE(host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1100, 720), nullptr, nullptr));
+        ASSERT_TRUE(
+            host->Create(nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1100, 720), nullptr, nullptr));
         app.ClearErrors();
     }
     void TearDown() override {
@@ -63,13 +65,15 @@ protected:
         auto* form = new CDTraining;
         // The form owns the record, as when a list opens it.
         form->SetDXRecord(record, action, nullptr, FALSE);
-        EXPECT_TRUE(
-            form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1080, 700), host, ++nextID, nullptr));
+        EXPECT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1080, 700), host,
+                                 ++nextID, nullptr));
         form->SendMessage(WM_INITIALUPDATE);
         platform::test::RunUntilIdle();
         return form;
     }
-    static CFlatEdit* Edit(CDTraining* form, UINT nID) { return dynamic_cast<CFlatEdit*>(form->GetDlgItem(nID)); }
+    static CFlatEdit* Edit(CDTraining* form, UINT nID) {
+        return dynamic_cast<CFlatEdit*>(form->GetDlgItem(nID));
+    }
     static std::string Text(CDTraining* form, UINT nID) {
         CString text;
         if (CWnd* pItem = form->GetDlgItem(nID))
@@ -105,9 +109,10 @@ protected:
     std::vector<std::string> Stored(int nTraining) {
         std::vector<std::string> out;
         CString sql;
-        sql.Format(u"SELECT IFNULL(nClientID,'-'),IFNULL(nStuff,'-'),IFNULL(nOther,'-') FROM trainingssubdata "
-                   u"WHERE nTrainingID=%d ORDER BY nClientID,nStuff,nOther",
-                   nTraining);
+        sql.Format(
+            u"SELECT IFNULL(nClientID,'-'),IFNULL(nStuff,'-'),IFNULL(nOther,'-') FROM trainingssubdata "
+            u"WHERE nTrainingID=%d ORDER BY nClientID,nStuff,nOther",
+            nTraining);
         for (const auto& row : Run(sql))
             out.push_back(row[0].value_or("?") + "," + row[1].value_or("?") + "," + row[2].value_or("?"));
         return out;

@@ -12,7 +12,8 @@ protected:
     void SetUp() override {
         AfxTest::SetUp();
         ASSERT_NE(MakePopup(parent), nullptr);
-        ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE | DTS_SHOWNONE, CRect(10, 10, 130, 32), &parent, 100));
+        ASSERT_TRUE(
+            picker.Create(WS_CHILD | WS_VISIBLE | DTS_SHOWNONE, CRect(10, 10, 130, 32), &parent, 100));
         ASSERT_TRUE(calendar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 40, 20, 50), &parent, 101));
     }
     CWnd parent;

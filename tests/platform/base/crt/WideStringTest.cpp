@@ -28,7 +28,8 @@ TEST(WideStringTest, LengthAtEveryStartAndEndWithinABlock) {
         for (size_t length = 0; length < 40; ++length) {
             std::fill(std::begin(buffer), std::end(buffer), u'\0');
             for (size_t i = 0; i < length; ++i)
-                buffer[start + i] = i % 3 == 0 ? u'я' : static_cast<char16_t>(0x100 * (i % 5 + 1)); // low bytes 0
+                buffer[start + i] =
+                    i % 3 == 0 ? u'я' : static_cast<char16_t>(0x100 * (i % 5 + 1)); // low bytes 0
             EXPECT_EQ(wcslen(buffer + start), length) << start << " " << length;
         }
     }

@@ -95,9 +95,9 @@ TEST_F(ShellFolders, MachineFolderFallsBackBesideTheUserData) {
 
 TEST_F(ShellFolders, RootOverridePointsTheWholeTableBelowOneFolder) {
     platform::UseShellFolderRoot(root);
-    for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU,
-                      CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_PROGRAMS, CSIDL_WINDOWS,
-                      CSIDL_SYSTEM, CSIDL_PROGRAM_FILES}) {
+    for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY,
+                      CSIDL_STARTMENU, CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_PROGRAMS,
+                      CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES}) {
         std::string native;
         ASSERT_TRUE(platform::GetShellFolderNative(csidl, native)) << csidl;
         EXPECT_EQ(native.compare(0, root.size() + 1, root + "/"), 0) << native;

@@ -167,7 +167,8 @@ inline std::vector<std::string> OlefileListing(const std::string& nativePath) {
     static const std::string python = PythonWithOlefile();
     if (python.empty())
         return {"<python3 with olefile not found: run scripts/install-deps>"};
-    const std::string script = (std::filesystem::path(testsupport::SourceDir()) / "platform/base/storage/olefile_dump.py").string();
+    const std::string script =
+        (std::filesystem::path(testsupport::SourceDir()) / "platform/base/storage/olefile_dump.py").string();
     const std::string command = python + " '" + script + "' '" + nativePath + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)

@@ -128,10 +128,14 @@ TEST(CStringTest, SearchAndOrderByWordsAgreeWithUnitByUnitAtEveryPlace) {
         LPCTSTR p;
         bool equal;
     } cases[] = {
-        {CString(_T("a\0b"), 3), _T("a"), false}, {CString(_T("a")), _T("a"), true},
-        {CString(_T("ab")), _T("abc"), false},    {CString(_T("abc")), _T("ab"), false},
-        {CString(), _T(""), true},                {CString(), nullptr, true},
-        {CString(_T("a")), nullptr, false},        {CString(_T("\0"), 1), _T(""), false},
+        {CString(_T("a\0b"), 3), _T("a"), false},
+        {CString(_T("a")), _T("a"), true},
+        {CString(_T("ab")), _T("abc"), false},
+        {CString(_T("abc")), _T("ab"), false},
+        {CString(), _T(""), true},
+        {CString(), nullptr, true},
+        {CString(_T("a")), nullptr, false},
+        {CString(_T("\0"), 1), _T(""), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.s == c.p, c.equal) << c.s.GetLength();

@@ -77,10 +77,10 @@ TEST(CodePageTest, Utf8InvalidBytesBecomeReplacementCharacters) {
         {bytesOf({0xF0, 0x9F, 0x98}), u"\uFFFD"},
         {bytesOf({0xE2, 0x82, 0x41}), u"\uFFFDA"}, // the A after a cut sequence survives
         {bytesOf({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
-        {bytesOf({0xD0}), u"\uFFFD"},             // a two-byte letter cut at the end
-        {bytesOf({0xD0, 0x41}), u"\uFFFDA"},      // ... or by ASCII
+        {bytesOf({0xD0}), u"\uFFFD"},              // a two-byte letter cut at the end
+        {bytesOf({0xD0, 0x41}), u"\uFFFDA"},       // ... or by ASCII
         {bytesOf({0xD0, 0xD0, 0x9F}), u"\uFFFDП"}, // ... or by the next letter
-        {bytesOf({0xC1, 0xBF}), u"\uFFFD\uFFFD"}, // overlong two-byte form
+        {bytesOf({0xC1, 0xBF}), u"\uFFFD\uFFFD"},  // overlong two-byte form
         {bytesOf({0xDF, 0xBF}), u"\u07FF"},
     };
     for (const Case& c : cases)
@@ -177,9 +177,10 @@ TEST(CodePageTest, Utf8KeepsTheAsciiRunsBetweenOtherCharacters) {
         for (const auto& b : units) {
             for (size_t gap = 0; gap <= 17; ++gap) {
                 for (size_t tail : {size_t{0}, size_t{3}, size_t{9}}) {
-                    const std::u16string text = u"ab" + a.unit + ascii.substr(0, gap) + b.unit + ascii.substr(0, tail);
-                    const std::string bytes =
-                        "ab" + a.bytes + narrow(ascii.substr(0, gap)) + b.bytes + narrow(ascii.substr(0, tail));
+                    const std::u16string text =
+                        u"ab" + a.unit + ascii.substr(0, gap) + b.unit + ascii.substr(0, tail);
+                    const std::string bytes = "ab" + a.bytes + narrow(ascii.substr(0, gap)) + b.bytes +
+                                              narrow(ascii.substr(0, tail));
                     Utf16ToUtf8(text, reused);
                     EXPECT_EQ(reused, bytes) << gap << " " << tail;
                 }
@@ -269,14 +270,16 @@ TEST(CodePageTest, Utf8OfATextEndingAtItsNul) {
         u"a",
         u"INSERT INTO inserts (nGroupID, cName) VALUES (12345, 'Клиент 12345')",
         u"0123456789abcdefЖ0123456789abcdef€😀x",
-        u"ab\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00" u"cd", // pairs across blocks
+        u"ab\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00\xD83D\xDE00"
+        u"cd",                  // pairs across blocks
         u"\xD800z\xDC00\xDBFF", // lone surrogates, one at the end
         u"\x7F\x80\x7FF\x800\xFFFF",
         std::u16string(3000, u'Ж') + u"tail",
         std::u16string(5000, u'q'),
     };
     const long page = sysconf(_SC_PAGESIZE);
-    void* pages = mmap(nullptr, static_cast<size_t>(page) * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages = mmap(nullptr, static_cast<size_t>(page) * 4, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
     char* guard = static_cast<char*>(pages) + page * 3;
     ASSERT_EQ(mprotect(guard, static_cast<size_t>(page), PROT_NONE), 0);

@@ -194,8 +194,8 @@ TEST_F(ManualClock, LocalFileTimeConversionsRefuseTimesOutOfRange) {
     } cases[] = {
         {0x8000000000000000ull, false, false}, // 2^63: not a signed file time
         {0xFFFFFFFFFFFFFFFFull, false, false},
-        {0x7FFFFFFFFFFFFFFFull, false, true},  // the last instant has no later local time
-        {0, true, false},                      // 1601 has no earlier universal time
+        {0x7FFFFFFFFFFFFFFFull, false, true}, // the last instant has no later local time
+        {0, true, false},                     // 1601 has no earlier universal time
         {116444736000000000ull, true, true},
     };
     for (const Case& c : cases) {

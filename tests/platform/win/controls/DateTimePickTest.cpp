@@ -53,7 +53,6 @@ TEST_F(DateTimePickTest, ItHoldsADateOrNoneAndUpAndDownMoveIt) {
     EXPECT_EQ(SendMessage(plain, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)), GDT_VALID);
 }
 
-
 TEST_F(DateTimePickTest, TheRangeHoldsTheDate) {
     SYSTEMTIME range[2]{{2024, 1, 0, 10, 0, 0, 0, 0}, {2024, 1, 0, 20, 0, 0, 0, 0}};
     EXPECT_TRUE(SendMessage(pick, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range)));

@@ -28,7 +28,8 @@ protected:
             if (m == WM_NOTIFY) {
                 const auto* nm = reinterpret_cast<const NMSELCHANGE*>(l);
                 if (nm->nmhdr.code == MCN_SELECT || nm->nmhdr.code == MCN_SELCHANGE)
-                    got.push_back({nm->nmhdr.code, nm->stSelStart.wYear, nm->stSelStart.wMonth, nm->stSelStart.wDay});
+                    got.push_back(
+                        {nm->nmhdr.code, nm->stSelStart.wYear, nm->stSelStart.wMonth, nm->stSelStart.wDay});
             }
             return std::nullopt;
         };
@@ -82,7 +83,8 @@ TEST_F(MonthCalTest, ColoursAreKeptByIndex) {
     const COLORREF before = static_cast<COLORREF>(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLEBK, 0));
     EXPECT_EQ(static_cast<COLORREF>(SendMessage(cal, MCM_SETCOLOR, MCSC_TITLEBK, RGB(9, 8, 7))), before);
     EXPECT_EQ(static_cast<COLORREF>(SendMessage(cal, MCM_GETCOLOR, MCSC_TITLEBK, 0)), RGB(9, 8, 7));
-    EXPECT_EQ(static_cast<COLORREF>(SendMessage(cal, MCM_SETCOLOR, 6, RGB(1, 1, 1))), static_cast<COLORREF>(-1));
+    EXPECT_EQ(static_cast<COLORREF>(SendMessage(cal, MCM_SETCOLOR, 6, RGB(1, 1, 1))),
+              static_cast<COLORREF>(-1));
 }
 
 TEST_F(MonthCalTest, ClickingADaySelectsItAndAnArrowMovesAMonth) {

@@ -297,7 +297,8 @@ TEST(TextTest, ExtentExPointCountsWhatFits) {
     const int n = static_cast<int>(text.size());
     SetTextJustification(c.dc(), 5, 1);
     INT fronts[6] = {};
-    ASSERT_TRUE(GetTextExtentExPointW(c.dc(), text.data(), n, c.Extent(u"x\U0001D400").cx, &fit, fronts, &size));
+    ASSERT_TRUE(
+        GetTextExtentExPointW(c.dc(), text.data(), n, c.Extent(u"x\U0001D400").cx, &fit, fronts, &size));
     EXPECT_EQ(fit, 3);
     EXPECT_EQ(fronts[1], fronts[2]);
     for (int count : {1, 3, 4, 5, 6}) {
