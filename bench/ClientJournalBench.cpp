@@ -37,7 +37,8 @@ using benchdataset::Open;
 
 constexpr int kClients = 100000;
 
-std::unique_ptr<CJClients::CxSQLListCtrlEditThis> g_list;
+// main's: a run that ends early (std::exit) must not destroy the list after the window system.
+CJClients::CxSQLListCtrlEditThis* g_list = nullptr;
 
 bool PageStored(int page) {
     return listbench::PageStored(*g_list, page);
@@ -123,15 +124,16 @@ int main(int argc, char** argv) {
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr,
                   0);
-    g_list = std::make_unique<CJClients::CxSQLListCtrlEditThis>();
+    auto list = std::make_unique<CJClients::CxSQLListCtrlEditThis>();
+    g_list = list.get();
     g_list->Create(&host, CRect(5, 5, 995, 595), 100, WS_CHILD | WS_VISIBLE);
     CJClients::DeclareList(*g_list);
     WaitFirstPage();
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 
-    g_list->DestroyWindow();
-    g_list.reset();
+    list->DestroyWindow();
+    list.reset();
     host.DestroyWindow();
     bench::DisconnectProgram();
     return benchStatus;

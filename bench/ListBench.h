@@ -23,10 +23,12 @@ inline void WaitFirstPage(CxSQLListCtrl& list, const char* what) {
     list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-// The query again, until the list says it builds.
+// The query again, until the list has begun its new sort table. Not until it says it builds: a small
+// table may be built before the first look.
 inline void Reload(CxSQLListCtrl& list, const char* what) {
+    const CString before = list.GetSortTableName();
     list.UpdateFilter();
-    bench::PumpUntil([&] { return list.IsBuilding() != 0; }, what);
+    bench::PumpUntil([&] { return list.GetSortTableName() != before; }, what);
 }
 
 } // namespace listbench

@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,7 +41,11 @@ using benchdataset::DatabaseName;
 using benchdataset::Open;
 
 constexpr int kRows = 100000;
+// Every this many rows a client code is picked at the full scale; the same share at a smaller one.
+constexpr int kCodeStep = 9973;
 constexpr int kServicePoints = 200;
+// The rows of the run's scale.
+int g_nRows = 0;
 
 class PointsOnly : public CxSQLFilter {
 public:
@@ -48,8 +54,9 @@ public:
 
 CxMySQL* g_main = nullptr;
 CWnd* g_host = nullptr;
-std::unique_ptr<CxSqlComboList> g_clients;
-std::unique_ptr<CxSqlComboList> g_points;
+// main's: a run that ends early (std::exit) must not destroy the combos after the window system.
+CxSqlComboList* g_clients = nullptr;
+CxSqlComboList* g_points = nullptr;
 std::vector<CString> g_codes; // client codes spread over the set
 std::vector<long> g_codeIDs;
 
@@ -74,7 +81,7 @@ void OpenClients(long current) {
     bench::PumpUntil(
         [current] {
             CxSqlComboListList* list = ClientList();
-            return list != nullptr && list->IsSortTableReady() && list->IMGetItemCount() == kRows &&
+            return list != nullptr && list->IsSortTableReady() && list->IMGetItemCount() == g_nRows &&
                    list->GetSelectedID() == current && PageOfSelectionStored(list);
         },
         "the client drop-down");
@@ -189,8 +196,12 @@ int main(int argc, char** argv) {
     dir->RegisterField(23, u"nGroupID", u"Group", ftGroup);
     dir->RegisterField(24, u"bHidden", u"Hidden", ftHidden);
 
-    CxResult sample =
-        main->Query(u"SELECT ROWID,cClientCode FROM clientdata WHERE ROWID % 9973 = 1 ORDER BY ROWID");
+    g_nRows = benchdataset::Scaled(kRows);
+    // The rows are numbered from 1; at least two codes at any scale.
+    const long step = std::max(2L, std::lround(static_cast<double>(kCodeStep) * g_nRows / kRows));
+    CString pick;
+    pick.Format(u"SELECT ROWID,cClientCode FROM clientdata WHERE ROWID %% %ld = 1 ORDER BY ROWID", step);
+    CxResult sample = main->Query(pick);
     for (LONG i = 0; sample.isValid() && sample.FetchRow(i); ++i) {
         g_codeIDs.push_back(sample.LFieldValue(static_cast<LONG>(0)));
         g_codes.push_back(sample.SFieldValue(static_cast<LONG>(1)));
@@ -204,11 +215,13 @@ int main(int argc, char** argv) {
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr,
                   0);
     g_host = &host;
-    g_clients = std::make_unique<CxSqlComboList>();
+    auto clientCombo = std::make_unique<CxSqlComboList>();
+    g_clients = clientCombo.get();
     g_clients->Create(&host, CRect(10, 10, 250, 31), 100);
     g_clients->SetControlInfo(clients);
     PointsOnly points;
-    g_points = std::make_unique<CxSqlComboList>();
+    auto pointCombo = std::make_unique<CxSqlComboList>();
+    g_points = pointCombo.get();
     g_points->Create(&host, CRect(10, 40, 250, 61), 101);
     g_points->SetControlInfo(dir);
     g_points->SetPopupMode(1, 0);
@@ -216,10 +229,10 @@ int main(int argc, char** argv) {
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 
-    g_clients->DestroyWindow();
-    g_clients.reset();
-    g_points->DestroyWindow();
-    g_points.reset();
+    clientCombo->DestroyWindow();
+    clientCombo.reset();
+    pointCombo->DestroyWindow();
+    pointCombo.reset();
     host.DestroyWindow();
     bench::DisconnectProgram();
     delete clients;

@@ -1,9 +1,9 @@
-// The SQL list over the data set's 100 000 clients (clientdata) with the town of their organisation
-// as a joined column, sorted by the client code: a reload to the first page drawn, the first page
-// once the sort table is ready, one page down to a page not held, a jump to row 90 000, a reload
-// after a change from a second connection, and the client memory after every row was read
-// ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build by a user variable and the
-// list's own (the table numbering the rows as it writes them); and the
+// The SQL list over the data set's 100 000 clients (clientdata; its share at a smaller scale) with the
+// town of their organisation as a joined column, sorted by the client code: a reload to the first page
+// drawn, the first page once the sort table is ready, one page down to a page not held, a jump to row
+// 90 000 (nine tenths of the rows), a reload after a change from a second connection, and the client
+// memory after every row was read ("heldKB"); then the sort-table build by ROW_NUMBER() beside the build
+// by a user variable and the list's own (the table numbering the rows as it writes them); and the
 // quick-search bar from its timer to the first filtered page drawn, and the search dialog's Find all
 // to its results drawn.
 //
@@ -50,6 +50,8 @@ using benchdataset::Must;
 using benchdataset::Open;
 
 constexpr int kRows = 100000;
+// The rows of the run's scale.
+int g_nRows = 0;
 
 CPelmarApp* g_app = nullptr;
 CxMySQL* g_main = nullptr;
@@ -57,7 +59,8 @@ CxMySQL* g_other = nullptr;
 BenchTable* g_clients = nullptr;
 constexpr long kChangedRow = 500;
 CWnd* g_host = nullptr;
-std::unique_ptr<CxSQLListCtrl> g_list;
+// main's: a run that ends early (std::exit) must not destroy the list after the window system.
+CxSQLListCtrl* g_list = nullptr;
 
 void Pump(const std::function<bool()>& done) {
     bench::PumpUntil(done, "the list");
@@ -97,7 +100,7 @@ void BM_OnePageDownToAPageNotHeld(benchmark::State& state) {
         g_list->IMGetItemText(page * CxSQLListCtrl::kPageSize + 10, 0, text);
         if (text.IsEmpty())
             std::exit(1);
-        page = page % (kRows / CxSQLListCtrl::kPageSize - 1) + 1;
+        page = page % (g_nRows / CxSQLListCtrl::kPageSize - 1) + 1;
         if (page == 1) {
             state.PauseTiming();
             g_list->ClearCache();
@@ -114,7 +117,7 @@ void BM_JumpToRow90000(benchmark::State& state) {
         g_list->ClearCache();
         state.ResumeTiming();
         CxString text;
-        g_list->IMGetItemText(90000, 0, text);
+        g_list->IMGetItemText(g_nRows / 10 * 9, 0, text);
         if (text.IsEmpty())
             std::exit(1);
     }
@@ -141,7 +144,7 @@ void BM_ClientMemoryAfterEveryRow(benchmark::State& state) {
         Reload();
         WaitFirstPage();
         const long before = bench::ResidentKB();
-        for (int row = 0; row < kRows; row += CxSQLListCtrl::kPageSize) {
+        for (int row = 0; row < g_nRows; row += CxSQLListCtrl::kPageSize) {
             CxString text;
             g_list->IMGetItemText(row, 0, text);
         }
@@ -228,7 +231,7 @@ void BM_QuickSearchFromTimerToFirstPage(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(rows);
     bar->Hide();
-    Pump([] { return g_list->IMGetItemCount() == kRows; });
+    Pump([] { return g_list->IMGetItemCount() == g_nRows; });
 }
 
 // Find all over every column of the list, to the first page of its results drawn.
@@ -294,6 +297,7 @@ int main(int argc, char** argv) {
         return program.Status();
     CTandor2App& app = program.app;
     g_app = &app;
+    g_nRows = benchdataset::Scaled(kRows);
     const auto& main = program.connections.main;
     auto other = Open(DatabaseName().c_str());
     g_main = main.get();
@@ -312,7 +316,8 @@ int main(int argc, char** argv) {
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 520, 330), nullptr,
                   0);
     g_host = &host;
-    g_list = std::make_unique<CxSQLListCtrl>();
+    auto list = std::make_unique<CxSQLListCtrl>();
+    g_list = list.get();
     g_list->Create(&host, CRect(5, 5, 515, 325), 100, WS_CHILD | WS_VISIBLE);
     g_list->Begin(g_clients, u"Bench");
     g_list->RegisterField(code);
@@ -322,8 +327,8 @@ int main(int argc, char** argv) {
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 
-    g_list->DestroyWindow();
-    g_list.reset();
+    list->DestroyWindow();
+    list.reset();
     host.DestroyWindow();
     bench::DisconnectProgram();
     delete g_clients;
