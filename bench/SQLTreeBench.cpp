@@ -39,7 +39,8 @@ constexpr const char* kDatabase = "pelmar_bench_sqltree";
 using benchdataset::Must;
 using benchdataset::Open;
 
-std::unique_ptr<CxSQLTreeCtrl> g_tree;
+// main's: a run that ends early (std::exit) must not destroy the tree after the window system.
+CxSQLTreeCtrl* g_tree = nullptr;
 
 void Pump(const std::function<bool()>& done) {
     bench::PumpUntil(done, "the tree");
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     CWnd host;
     host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 480), nullptr,
                   0);
-    g_tree = std::make_unique<CxSQLTreeCtrl>();
+    auto tree = std::make_unique<CxSQLTreeCtrl>();
+    g_tree = tree.get();
     g_tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT,
                    CRect(5, 5, 315, 475), &host, 100);
     g_tree->Init(table, name, parent, folder);
@@ -139,8 +141,9 @@ int main(int argc, char** argv) {
 
     const int benchStatus = bench::RunBenchmarks(argc, argv);
 
-    g_tree->DestroyWindow();
-    g_tree.reset();
+    tree->DestroyWindow();
+    tree.reset();
+    g_tree = nullptr;
     host.DestroyWindow();
     bench::DisconnectProgram();
     delete table;
