@@ -201,6 +201,26 @@ void xPreset::UseOwnForm() {
         pList->m_bAbsent = false;
 }
 
+void xPreset::CopyPreset(const xPreset& other) {
+    if (this == &other)
+        return;
+    // Only read: the other record's fields and lists are named by the same calls.
+    auto& from = const_cast<xPreset&>(other);
+    m_Form = from.m_Form;
+    const std::vector<AttrField> to = Fields();
+    const std::vector<AttrField> source = from.Fields();
+    for (size_t i = 0; i < to.size() && i < source.size(); ++i) {
+        if (to[i].text != nullptr && source[i].text != nullptr)
+            *to[i].text = *source[i].text;
+        if (to[i].number != nullptr && source[i].number != nullptr)
+            *to[i].number = *source[i].number;
+    }
+    for (int i = 0; xIDList* pList = ListAt(i); ++i) {
+        if (const xIDList* pFrom = from.ListAt(i))
+            pList->Copy(*pFrom);
+    }
+}
+
 // ---- what both generations' lists share
 
 template <class List> _XML2Tag* xPresetList<List>::CreateTagObject(LPCTSTR pszName, _XMLData* pData) {
@@ -302,23 +322,7 @@ presets::xIDList* xTNReportPresets2::xTNRepPreset2::ListAt(int i) {
 }
 
 void xTNReportPresets2::xTNRepPreset2::Copy(const xTNRepPreset2& other) {
-    if (this == &other)
-        return;
-    m_Form = other.m_Form;
-    RepGrp = other.RepGrp;
-    PivotMode = other.PivotMode;
-    PeriodMode = other.PeriodMode;
-    Title = other.Title;
-    Comment = other.Comment;
-    RecordType = other.RecordType;
-    ClipCodes = other.ClipCodes;
-    DirOnly = other.DirOnly;
-    ProjectStartDate = other.ProjectStartDate;
-    Detailed.Copy(other.Detailed);
-    SumRows.Copy(other.SumRows);
-    SumCols.Copy(other.SumCols);
-    SumCols2.Copy(other.SumCols2);
-    SumGroup.Copy(other.SumGroup);
+    CopyPreset(other);
 }
 
 bool TNReportPresets2Ex::Load() {
@@ -343,17 +347,7 @@ presets::xIDList* xTNReportPresets::xTNRepPreset::ListAt(int i) {
 }
 
 void xTNReportPresets::xTNRepPreset::Copy(const xTNRepPreset& other) {
-    if (this == &other)
-        return;
-    m_Form = other.m_Form;
-    Title = other.Title;
-    Comment = other.Comment;
-    RecordType = other.RecordType;
-    ClipCodes = other.ClipCodes;
-    DirOnly = other.DirOnly;
-    ProjectStartDate = other.ProjectStartDate;
-    Detailed.Copy(other.Detailed);
-    Summary.Copy(other.Summary);
+    CopyPreset(other);
 }
 
 bool TNReportPresetsEx::Load() {

@@ -86,6 +86,9 @@ protected:
     ~xPreset() override = default;
     // The attributes in written order.
     virtual std::vector<AttrField> Fields() = 0;
+    // Every attribute, every id list and the form of a preset of the same record: what Fields and
+    // ListAt name is the whole record.
+    void CopyPreset(const xPreset& other);
 
 private:
     LPCTSTR m_pszTag; // as written
