@@ -74,20 +74,7 @@ protected:
         EXPECT_EQ(pProcessor->Process(), 1);
         return Path(CString::FromUtf8(name));
     }
-    std::map<std::string, std::string> Take() {
-        std::map<std::string, std::string> snapshot;
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
-                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] =
-                Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] =
-            Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
-                  "\\_\\_%'")
-                .at(0)
-                .at(0)
-                .value_or("");
-        return snapshot;
-    }
+    std::map<std::string, std::string> Take() { return testsupport::DatabaseState(*this); }
     // Restores the file in a worker process that dies at the statement nLimit (0: never).
     testsupport::WorkerRun RunWorker(const CString& path, long nLimit) {
         return testsupport::RunKillingWorker(*this, nLimit, [&path] {

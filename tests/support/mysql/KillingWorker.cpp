@@ -80,4 +80,18 @@ std::unique_ptr<CxMySQL> LoginAfterWorker(TestConnection& db) {
     return login;
 }
 
+std::map<std::string, std::string> DatabaseState(TestDatabase& db) {
+    const std::string name = db.Name();
+    std::map<std::string, std::string> state;
+    for (const auto& row : db.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
+                                    name + "' AND TABLE_NAME <> 'watchdog'"))
+        state[*row[0]] = db.Query("CHECKSUM TABLE `" + name + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
+    state["scratch"] = db.Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" +
+                                name + "\\_\\_%'")
+                           .at(0)
+                           .at(0)
+                           .value_or("");
+    return state;
+}
+
 } // namespace testsupport

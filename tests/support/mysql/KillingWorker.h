@@ -1,11 +1,13 @@
 #pragma once
 // What the kill tests share: a task run in a worker process on a KillingMySQL connection, the
-// statements to kill it at, and the next login after it.
+// statements to kill it at, the next login after it, and what the database holds afterwards.
 
 #include "tests/support/mysql/TestConnection.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -31,5 +33,9 @@ std::vector<long> KillPoints(long nTotal, int nDraws, unsigned seed);
 // holds the database lock until then), a new connection runs the login's clean-up, whose failure
 // fails the test. The connection, for a test that runs the clean-up again.
 std::unique_ptr<CxMySQL> LoginAfterWorker(TestConnection& db);
+
+// What a killed worker may have left: every table's checksum by name (but the change counters',
+// "watchdog"), and under "scratch" how many scratch databases ("<name>__...") are left.
+std::map<std::string, std::string> DatabaseState(TestDatabase& db);
 
 } // namespace testsupport

@@ -292,20 +292,7 @@ protected:
     }
 
     // Every table's checksum (but the change counters'), and how many scratch databases are left.
-    std::map<std::string, std::string> Take() {
-        std::map<std::string, std::string> snapshot;
-        for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
-                                     Name() + "' AND TABLE_NAME <> 'watchdog'"))
-            snapshot[*row[0]] =
-                Query("CHECKSUM TABLE `" + Name() + "`.`" + *row[0] + "`").at(0).at(1).value_or("");
-        snapshot["scratch"] =
-            Query("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '" + Name() +
-                  "\\_\\_%'")
-                .at(0)
-                .at(0)
-                .value_or("");
-        return snapshot;
-    }
+    std::map<std::string, std::string> Take() { return testsupport::DatabaseState(*this); }
     // Back to the database a conversion finds.
     void ResetLive() {
         for (const auto& row : Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" +
